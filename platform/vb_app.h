@@ -1,0 +1,22 @@
+// Process-wide facts of the program: its command line, the previous-instance
+// lock and ending the process.
+#pragma once
+#include <string>
+
+namespace vb {
+
+// The command-line argument text as given (Command$): quotes stripped, a host
+// path turned into a drive path through the drive table.
+void SetCommandLine(const std::string& argText);
+const std::string& CommandLine();
+
+// App.PrevInstance: true when another running process already holds the lock of
+// this program folder. The first call takes the lock for this process.
+bool PrevInstance();
+
+// Ends the process at once, without the unload steps of windows still loaded.
+[[noreturn]] void EndProcess(int code = 0);
+// Tests replace the end by a hook that throws, so the rest of the run goes on.
+void SetEndProcessHookForTests(void (*hook)(int));
+
+}  // namespace vb

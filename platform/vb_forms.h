@@ -1,0 +1,68 @@
+// Form runtime with the Windows GUI run time's semantics the program relies on.
+//
+// - One instance per form class, created on first use (vb::Instance<F>()).
+// - Public members are plain data of the class: they survive unload and reload.
+// - Load creates the window and its controls (Build), then runs the load step
+//   (OnLoad). Touching a control of an unloaded form loads it hidden: control
+//   accessors call EnsureLoaded().
+// - Unload runs the unload step (OnUnload), then destroys window and controls.
+//   A form may refuse (QueryUnload returns false), as the main window does while
+//   a job runs.
+// - Show modeless, or modal (returns when the form is hidden or unloaded).
+//
+// Controls carry their designed names as member name and objectName.
+#pragma once
+#include <QWidget>
+#include <functional>
+#include <string>
+
+namespace vb {
+
+class Form {
+public:
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+  virtual ~Form();
+
+  bool IsLoaded() const { return window_ != nullptr; }
+  void Load();                  // no-op when loaded
+  bool Unload();                // false when refused; true when unloaded (or was not)
+  void Show(bool modal = false);
+  void Hide();
+  bool Visible() const;
+  QWidget* Window();            // loads when needed
+  const char* FormName() const { return name_; }
+
+  // Every form that exists (for a test's clean-up and for shutdown).
+  static void UnloadAllForTests();
+
+protected:
+  explicit Form(const char* name);
+  void EnsureLoaded() { if (!window_) Load(); }
+  // Create the window's controls as children of `w` (set caption, size, layout).
+  virtual void Build(QWidget* w) = 0;
+  virtual void OnLoad() {}
+  virtual bool QueryUnload() { return true; }
+  virtual void OnUnload() {}
+  // Called when the window is closed from its caption bar: default is Unload().
+  virtual void OnCloseRequested() { Unload(); }
+  // Make a fresh top-level widget for the form (override for dialogs with a
+  // special window kind).
+  virtual QWidget* MakeWindow();
+
+private:
+  friend class FormWindow;
+  const char* name_;
+  QWidget* window_ = nullptr;
+  bool loading_ = false;
+  bool modalRunning_ = false;
+};
+
+// The one instance of form class F.
+template <class F>
+F& Instance() {
+  static F* f = new F();  // never destroyed: members live for the process
+  return *f;
+}
+
+}  // namespace vb

@@ -1,0 +1,63 @@
+// Message boxes and common dialogs behind one interface.
+//
+// Answers are the Windows codes (1 OK, 2 Cancel, 6 Yes, 7 No). Styles: buttons
+// 0 OK, 1 OK/Cancel, 4 Yes/No; icons 16 critical, 32 question, 48 warning,
+// 64 information; 256 second button default. A box with no title shows the
+// program's title.
+//
+// Tests install a script: each box pops the next scripted answer and is logged
+// (text, style, title); a box shown with no answer left fails the test.
+#pragma once
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vb {
+
+enum MsgBoxAnswer : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+enum MsgBoxStyle : int {
+  vbOKOnly = 0, vbOKCancel = 1, vbYesNo = 4, vbCritical = 16, vbQuestion = 32, vbExclamation = 48,
+  vbInformation = 64, vbDefaultButton2 = 256,
+};
+
+// The program's title, used by boxes without a title of their own.
+void SetAppTitle(const std::string& title);
+const std::string& AppTitle();
+
+int MsgBox(const std::string& text, int style = vbOKOnly, const std::string& title = {});
+
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;
+  std::string filter;       // "Description (pattern)|pattern"
+  std::string initialDir;   // Windows path
+  std::string defaultName;
+  QWidget* owner = nullptr;
+};
+// Returns the chosen Windows path, nullopt on Cancel.
+std::optional<std::string> GetOpenFileNameA(const FileDialogRequest& req);
+std::optional<std::string> GetSaveFileNameA(const FileDialogRequest& req);
+
+// --- Test script -------------------------------------------------------------
+struct ShownBox {
+  std::string text;
+  int style = 0;
+  std::string title;   // as shown (the program's title when none was given)
+};
+struct DialogScript {
+  std::deque<int> answers;                              // message box answers
+  std::deque<std::optional<std::string>> fileAnswers;  // file dialog answers
+  std::vector<ShownBox> log;                            // every box shown
+  std::vector<FileDialogRequest> fileLog;
+  // Called when a box or dialog has no scripted answer (tests make it fail).
+  std::function<void(const std::string& what)> onUnscripted;
+};
+// Installs a script (nullptr: real dialogs again). The script is not owned.
+void SetDialogScript(DialogScript* script);
+DialogScript* CurrentDialogScript();
+
+}  // namespace vb

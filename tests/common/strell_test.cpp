@@ -1,0 +1,65 @@
+#include "strell_test.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/vb_events.h"
+#include "platform/vb_forms.h"
+#include "platform/win_paths.h"
+
+namespace fs = std::filesystem;
+
+std::string SourceDir() {
+  const char* e = std::getenv("STRELL_SOURCE_DIR");
+  return e ? e : STRELL_SOURCE_DIR;
+}
+std::string BinDir() {
+  const char* e = std::getenv("STRELL_BIN_DIR");
+  return e ? e : STRELL_BIN_DIR;
+}
+
+int RunCommand(const std::string& cmd, std::string* out) {
+  std::string full = cmd + " 2>&1";
+  FILE* p = popen(full.c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 4096> buf;
+  std::string text;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) text.append(buf.data(), n);
+  int rc = pclose(p);
+  if (out) *out = text;
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+void StrellTest::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "strell-test-XXXXXX").string();
+  tmp_ = mkdtemp(pattern.data());
+  home_ = tmp_ + "/home";
+  fs::create_directories(tmp_ + "/work");
+  setenv("STRELL_HOME", home_.c_str(), 1);
+  vb::Form::UnloadAllForTests();
+  win::ResetForTests();
+  win::SetTemplatesHostPath(SourceDir() + "/templates");
+  win::InitProgramFolder();
+  vb::SetTimeScale(1000.0);
+  script_ = {};
+  script_.onUnscripted = [](const std::string& what) { ADD_FAILURE() << "unscripted dialog: " << what; };
+  vb::SetDialogScript(&script_);
+}
+
+void StrellTest::TearDown() {
+  vb::Form::UnloadAllForTests();
+  vb::SetDialogScript(nullptr);
+  std::error_code ec;
+  if (!std::getenv("STRELL_KEEP_TMP")) fs::remove_all(tmp_, ec);
+}
+
+std::string StrellTest::Win(const std::string& hostPath) { return win::FromHost(hostPath); }
+
+std::vector<std::string> StrellTest::BoxTexts() const {
+  std::vector<std::string> v;
+  for (auto& b : script_.log) v.push_back(b.text);
+  return v;
+}

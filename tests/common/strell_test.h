@@ -1,0 +1,44 @@
+// Test fixture for everything that touches the program folder, forms, dialogs
+// or the clock.
+//
+// Each test gets a fresh program folder (STRELL_HOME in a temp folder, seeded
+// from templates/), a dialog script whose unanswered boxes fail the test, and a
+// fast clock. Host paths of the test's scratch space are under Tmp().
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/vb_msgbox.h"
+
+class StrellTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A fresh host folder for the test's own files (removed after the test).
+  const std::string& Tmp() const { return tmp_; }
+  // The test's program folder (host path).
+  const std::string& Home() const { return home_; }
+  // Windows path of a host path (through the drive table).
+  static std::string Win(const std::string& hostPath);
+
+  // Script the next message box answers; read what was shown.
+  void Answer(int code) { script_.answers.push_back(code); }
+  void AnswerFile(std::optional<std::string> winPath) { script_.fileAnswers.push_back(winPath); }
+  const std::vector<vb::ShownBox>& Boxes() const { return script_.log; }
+  // The texts of the boxes shown so far, in order.
+  std::vector<std::string> BoxTexts() const;
+
+  vb::DialogScript script_;
+
+private:
+  std::string tmp_, home_;
+};
+
+// Where the source tree and the built binaries are.
+std::string SourceDir();
+std::string BinDir();
+// Runs a shell command line (test tools only: the program never does), returns
+// its exit code and fills `out` with stdout+stderr.
+int RunCommand(const std::string& cmd, std::string* out = nullptr);
