@@ -39,6 +39,8 @@ void StrellTest::SetUp() {
   home_ = tmp_ + "/home";
   fs::create_directories(tmp_ + "/work");
   setenv("STRELL_HOME", home_.c_str(), 1);
+  // Virtual drives of this test only (the run-time drive table's parent).
+  setenv("STRELL_RUNTIME_DIR", (tmp_ + "/run").c_str(), 1);
   vb::Form::UnloadAllForTests();
   win::ResetForTests();
   win::SetTemplatesHostPath(SourceDir() + "/templates");
