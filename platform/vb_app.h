@@ -13,6 +13,8 @@ const std::string& CommandLine();
 // App.PrevInstance: true when another running process already holds the lock of
 // this program folder. The first call takes the lock for this process.
 bool PrevInstance();
+// Tests: release the lock and forget the answer, so the next call asks again.
+void ResetInstanceLockForTests();
 
 // Ends the process at once, without the unload steps of windows still loaded.
 [[noreturn]] void EndProcess(int code = 0);

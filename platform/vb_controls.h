@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QLineEdit>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ public:
   int ListCount() const { return count(); }
   std::string List(int row) const;          // "" beyond the end
   void SetList(int row, const std::string& t);  // adds rows up to `row` when needed
-  void AddItem(const std::string& t) { addItem(Q(t)); }
+  void AddItem(const std::string& t);       // keeps Text as it is
 };
 
 class TextBox : public QLineEdit {
@@ -59,6 +60,12 @@ public:
   explicit CheckBox(const char* name, const std::string& caption = {}, QWidget* parent = nullptr);
   int Value() const;
   void SetValue(int v);   // runs the click handler as an operator's click would
+  // The click handler: runs on an operator's click and when SetValue changes
+  // the value.
+  std::function<void()> OnClick;
+
+private:
+  int value_ = 0;
 };
 
 class OptionButton : public QRadioButton {
@@ -68,6 +75,8 @@ public:
   void SetValue(bool v);  // runs the click handler when it becomes selected
   std::string Caption() const { return S(text()); }
   void SetCaption(const std::string& c) { setText(Q(c)); }
+  // The click handler: runs on an operator's click and when SetValue selects it.
+  std::function<void()> OnClick;
 };
 
 // Progress bar with Min, Max, Value and Visible.
@@ -84,7 +93,8 @@ public:
   void SetVisible(bool v) { setVisible(v); }
 };
 
-// Status bar: a simple text (SimpleText) or panels.
+// Status bar: a simple text (SimpleText) or panels. A bar built with panels
+// shows the simple text instead of them once one is set.
 class StatusBar : public QStatusBar {
 public:
   explicit StatusBar(const char* name, int panels = 0, QWidget* parent = nullptr);

@@ -1,0 +1,73 @@
+#include "platform/vb_app.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/win_paths.h"
+
+namespace vb {
+namespace {
+std::string g_command;
+void (*g_endHook)(int) = nullptr;
+int g_lockFd = -1;
+std::optional<bool> g_prev;
+
+bool IsDrivePath(const std::string& s) {
+  return s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
+}
+}  // namespace
+
+void SetCommandLine(const std::string& argText) {
+  std::string t;
+  for (char c : argText)
+    if (c != '"') t += c;
+  size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+  t = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+  // The program works on drive paths; a path typed on this host gets one.
+  if (!t.empty() && !IsDrivePath(t)) t = win::FromHost(t);
+  g_command = t;
+}
+
+const std::string& CommandLine() { return g_command; }
+
+bool PrevInstance() {
+  if (g_prev) return *g_prev;
+  // An advisory lock on a file of the program folder: the kernel drops it
+  // when the holder ends, however it ends, so a crash leaves no stale lock.
+  std::string path = win::AppHostPath() + "/.instance.lock";
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    g_prev = false;  // no lock to take: do not keep the operator out
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    g_prev = true;
+    return true;
+  }
+  g_lockFd = fd;
+  g_prev = false;
+  return false;
+}
+
+void ResetInstanceLockForTests() {
+  if (g_lockFd >= 0) ::close(g_lockFd);
+  g_lockFd = -1;
+  g_prev.reset();
+}
+
+void EndProcess(int code) {
+  if (g_endHook) g_endHook(code);  // a test's hook throws and never returns here
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+void SetEndProcessHookForTests(void (*hook)(int)) { g_endHook = hook; }
+
+}  // namespace vb

@@ -1,0 +1,137 @@
+#include "platform/vb_msgbox.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "platform/vb_controls.h"
+#include "platform/win_paths.h"
+
+namespace vb {
+namespace {
+
+std::string& TitleRef() {
+  static std::string title;
+  return title;
+}
+DialogScript* g_script = nullptr;
+
+// The answer of a box that nobody answers: the most cautious button.
+int CautiousAnswer(int style) {
+  switch (style & 7) {
+    case vbOKCancel: return vbCancel;
+    case vbYesNo: return vbNo;
+    default: return vbOK;
+  }
+}
+
+std::string Describe(const std::string& text, int style, const std::string& title) {
+  return "box \"" + text + "\" (style " + std::to_string(style) + ", title \"" + title + "\")";
+}
+
+int RealMsgBox(const std::string& text, int style, const std::string& title) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(Q(title));
+  box.setText(Q(text));
+  switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  QAbstractButton *first = nullptr, *second = nullptr;
+  int firstCode = vbOK, secondCode = vbCancel;
+  switch (style & 7) {
+    case vbOKCancel:
+      first = box.addButton(QMessageBox::Ok);
+      second = box.addButton(QMessageBox::Cancel);
+      box.setEscapeButton(second);
+      break;
+    case vbYesNo:
+      first = box.addButton(QMessageBox::Yes);
+      second = box.addButton(QMessageBox::No);
+      firstCode = vbYes;
+      secondCode = vbNo;
+      break;
+    default:
+      first = box.addButton(QMessageBox::Ok);
+      box.setEscapeButton(first);
+      break;
+  }
+  box.setDefaultButton(static_cast<QPushButton*>((style & vbDefaultButton2) && second ? second : first));
+  box.exec();
+  if (second && box.clickedButton() == second) return secondCode;
+  if (box.clickedButton() == first) return firstCode;
+  return second ? secondCode : firstCode;
+}
+
+// "Description (pattern)|pattern|..." to Qt's "Description (p1 p2);;...".
+QString QtFilter(const std::string& filter) {
+  QStringList parts = Q(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    QString desc = parts[i];
+    if (!desc.contains('(')) desc += " (" + patterns + ")";
+    else desc = desc.left(desc.indexOf('(')) + "(" + patterns + ")";
+    out << desc;
+  }
+  return out.join(";;");
+}
+
+std::optional<std::string> FileDialog(const FileDialogRequest& req, bool save) {
+  if (g_script) {
+    FileDialogRequest logged = req;
+    logged.save = save;
+    g_script->fileLog.push_back(logged);
+    if (g_script->fileAnswers.empty()) {
+      if (g_script->onUnscripted)
+        g_script->onUnscripted(std::string(save ? "save" : "open") + " dialog \"" + req.title + "\"");
+      return std::nullopt;
+    }
+    auto a = g_script->fileAnswers.front();
+    g_script->fileAnswers.pop_front();
+    return a;
+  }
+  QString dir;
+  if (!req.initialDir.empty()) {
+    if (auto h = win::TryToHost(req.initialDir)) dir = QString::fromStdString(*h);
+  }
+  if (!req.defaultName.empty()) dir = (dir.isEmpty() ? QString() : dir + "/") + Q(req.defaultName);
+  QString title = Q(req.title.empty() ? std::string(save ? "Save As" : "Open") : req.title);
+  QString chosen = save ? QFileDialog::getSaveFileName(req.owner, title, dir, QtFilter(req.filter))
+                        : QFileDialog::getOpenFileName(req.owner, title, dir, QtFilter(req.filter));
+  if (chosen.isEmpty()) return std::nullopt;
+  return win::FromHost(chosen.toStdString());
+}
+
+}  // namespace
+
+void SetAppTitle(const std::string& title) { TitleRef() = title; }
+const std::string& AppTitle() { return TitleRef(); }
+
+int MsgBox(const std::string& text, int style, const std::string& title) {
+  const std::string shown = title.empty() ? AppTitle() : title;
+  if (g_script) {
+    g_script->log.push_back({text, style, shown});
+    if (g_script->answers.empty()) {
+      if (g_script->onUnscripted) g_script->onUnscripted(Describe(text, style, shown));
+      return CautiousAnswer(style);
+    }
+    int a = g_script->answers.front();
+    g_script->answers.pop_front();
+    return a;
+  }
+  return RealMsgBox(text, style, shown);
+}
+
+std::optional<std::string> GetOpenFileNameA(const FileDialogRequest& req) { return FileDialog(req, false); }
+std::optional<std::string> GetSaveFileNameA(const FileDialogRequest& req) { return FileDialog(req, true); }
+
+void SetDialogScript(DialogScript* script) { g_script = script; }
+DialogScript* CurrentDialogScript() { return g_script; }
+
+}  // namespace vb
