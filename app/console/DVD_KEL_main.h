@@ -107,6 +107,9 @@ public:
   std::function<void()> OnRunJob, OnStopJob;                 // Command1, Command2
   std::function<void()> ShowWorkDirectory, ShowVirtualDrive, ShowCopyDialog;
   std::function<void()> ShowProperties, ShowInformation;
+  // The shutdown, run by the window's unload; until it is connected the
+  // program just quits.
+  std::function<void()> OnShutdown;
 
 protected:
   void Build(QWidget* w) override;
@@ -116,6 +119,7 @@ protected:
 
 private:
   bool FileMenuGuardBlocks();
+  void SetDefaultJob();
   vb::Label *Label1_{}, *Label2_{}, *Label3_{}, *Label4_{}, *Label5_{}, *Label6_{}, *Label7_{},
       *Label8_{}, *Label9_{}, *Label10_{}, *Label13_{}, *Label14_{}, *Label16_{}, *Label18_{};
   vb::CommandButton *Command1_{}, *Command2_{};

@@ -1,6 +1,8 @@
 // Entry of the station.
 #include <QApplication>
+#include <cstdio>
 
+#include "console/About.h"
 #include "console/DVD_KEL_main.h"
 #include "platform/vb_app.h"
 #include "platform/vb_msgbox.h"
@@ -8,9 +10,21 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The program ends through its own shutdown, not when a dialog closes last.
+  app.setQuitOnLastWindowClosed(false);
+  app.setWindowIcon(StationIcon());
   vb::SetAppTitle("Strell-DVD 1.04");
-  win::InitProgramFolder();
-  if (argc > 1) vb::SetCommandLine(argv[1]);
+  try {
+    win::InitProgramFolder();
+    if (argc > 1) vb::SetCommandLine(argv[1]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: %s\n", e.what());
+    return 1;
+  }
+  if (vb::PrevInstance()) {
+    vb::MsgBox("Strell-DVD has been run!!!", vb::vbExclamation, "Message");
+    return 0;
+  }
   DVD_KEL_main().Show();
   return app.exec();
 }

@@ -1,0 +1,25 @@
+// The About box: a fixed picture that fills the box, and "OK".
+#pragma once
+#include <QIcon>
+#include <QPixmap>
+
+#include "platform/vb_controls.h"
+#include "platform/vb_forms.h"
+
+class AboutForm : public vb::Form {
+public:
+  AboutForm() : vb::Form("About") {}
+  vb::CommandButton* Command1() { EnsureLoaded(); return Command1_; }  // "OK"
+
+protected:
+  void Build(QWidget* w) override;
+  QWidget* MakeWindow() override;
+
+private:
+  vb::CommandButton* Command1_{};
+};
+inline AboutForm& About() { return vb::Instance<AboutForm>(); }
+
+// The program's icon and the About picture, drawn rather than shipped.
+QIcon StationIcon();
+QPixmap AboutPicture(int width, int height);

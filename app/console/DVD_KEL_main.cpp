@@ -1,0 +1,371 @@
+#include "console/DVD_KEL_main.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <cmath>
+#include <cstdio>
+
+#include "console/About.h"
+#include "console/Set_work_directory.h"
+#include "console/keeper_line.h"
+#include "platform/vb_error.h"
+#include "platform/vb_msgbox.h"
+#include "platform/win_dll.h"
+#include "platform/win_paths.h"
+
+namespace {
+
+const char* kCaption = "Strell-DVD 1.04 ";
+constexpr int kWidth = 520, kHeight = 468;
+
+QFont Font975(bool bold) {
+  QFont f = QGuiApplication::font();
+  f.setPointSizeF(9.75);
+  f.setBold(bold);
+  return f;
+}
+
+// A number as the program shows it: one leading blank for the sign of a
+// non-negative number, "." as decimal point, shortest form.
+std::string SignedText(double v) {
+  std::string t = keeper::NumberText(v);
+  return v < 0 ? t : " " + t;
+}
+
+// Generation of the latest arming of Timer10 by DelayTimer.
+unsigned g_delayGeneration = 0;
+
+}  // namespace
+
+DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {}
+
+void DVD_KEL_mainForm::Build(QWidget* w) {
+  w->setWindowTitle(vb::Q(kCaption));
+  w->setWindowIcon(StationIcon());
+  // Fixed dialog border, no minimise or maximise button.
+  w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  w->setFixedSize(kWidth, kHeight);
+
+  // --- Menus -------------------------------------------------------------------
+  auto* bar = new QMenuBar(w);
+  bar->setObjectName("MenuBar");
+  bar->setGeometry(0, 0, kWidth, 24);
+  auto action = [w](QMenu* m, const char* name, const char* text) {
+    QAction* a = m->addAction(QString::fromLatin1(text));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setParent(w);
+    return a;
+  };
+  QMenu* file = bar->addMenu("File");
+  file->setObjectName("File_main");
+  File_open_ = action(file, "File_open", "Work Directory");
+  Virtual_drive_show_ = action(file, "Virtual_drive_show", "Virtual drive");
+  Copy_UDF_File_ = action(file, "Copy_UDF_File", "Copy");
+  Exit_main_ = action(file, "Exit_main", "Exit");
+  QMenu* options = bar->addMenu("Options");
+  options->setObjectName("Options_main");
+  Properties_main_ = action(options, "Properties_main", "Properties...");
+  information_menu_ = action(options, "information_menu", "Information...");
+  QMenu* help = bar->addMenu("Help");
+  help->setObjectName("Help_main");
+  Help_topics_main_ = action(help, "Help_topics_main", "Help topics");
+  About_main_ = action(help, "About_main", "About...");
+  QObject::connect(File_open_, &QAction::triggered, w, [this] { File_open_Click(); });
+  QObject::connect(Virtual_drive_show_, &QAction::triggered, w, [this] { Virtual_drive_show_Click(); });
+  QObject::connect(Copy_UDF_File_, &QAction::triggered, w, [this] { Copy_UDF_File_Click(); });
+  QObject::connect(Exit_main_, &QAction::triggered, w, [this] { Exit_main_Click(); });
+  QObject::connect(Properties_main_, &QAction::triggered, w, [this] { Properties_main_Click(); });
+  QObject::connect(information_menu_, &QAction::triggered, w, [this] { information_menu_Click(); });
+  QObject::connect(Help_topics_main_, &QAction::triggered, w, [this] { Help_topics_main_Click(); });
+  QObject::connect(About_main_, &QAction::triggered, w, [this] { About_main_Click(); });
+
+  // --- The stages panel ----------------------------------------------------------
+  auto* panel = new QFrame(w);
+  panel->setObjectName("Picture1");
+  panel->setGeometry(8, 32, 360, 164);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel->setAutoFillBackground(true);
+  QPalette white = panel->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  panel->setPalette(white);
+  auto* head1 = new vb::Label("Label11", "          Process", panel);
+  auto* head2 = new vb::Label("Label12", "  Status", panel);
+  for (auto* h : {head1, head2}) {
+    h->SetForeColor(0, 128, 0);
+    h->setFont(Font975(true));
+  }
+  head1->setGeometry(8, 6, 200, 22);
+  head2->setGeometry(214, 6, 140, 22);
+  vb::Label** names[] = {&Label2_, &Label3_, &Label4_, &Label5_};
+  vb::Label** states[] = {&Label6_, &Label7_, &Label8_, &Label9_};
+  const char* nameIds[] = {"Label2", "Label3", "Label4", "Label5"};
+  const char* stateIds[] = {"Label6", "Label7", "Label8", "Label9"};
+  const char* texts[] = {"Real time encoding:", "Create DVD IFO files:", "Create DVD Image file:", "Write DVD disc:"};
+  for (int i = 0; i < 4; ++i) {
+    int y = 38 + i * 30;
+    *names[i] = new vb::Label(nameIds[i], texts[i], panel);
+    (*names[i])->setGeometry(14, y, 196, 22);
+    (*names[i])->setFont(Font975(false));
+    (*names[i])->SetForeColor(192, 192, 255);
+    *states[i] = new vb::Label(stateIds[i], "", panel);
+    (*states[i])->setGeometry(214, y, 140, 22);
+    (*states[i])->setFont(Font975(true));
+    (*states[i])->SetForeColor(0, 0, 192);
+  }
+
+  // --- Main button and Stop --------------------------------------------------------
+  Command1_ = new vb::CommandButton("Command1", "New job", w);
+  Command1_->setGeometry(384, 44, 124, 64);
+  Command1_->setFont(Font975(true));
+  Command1_->SetBackColor(224, 224, 224);  // graphical style: a background colour shows
+  Command2_ = new vb::CommandButton("Command2", "Stop", w);
+  Command2_->setGeometry(384, 124, 124, 44);
+  Command2_->setFont(Font975(true));
+  QObject::connect(Command1_, &QPushButton::clicked, w, [this] {
+    if (OnRunJob) OnRunJob();
+  });
+  QObject::connect(Command2_, &QPushButton::clicked, w, [this] {
+    if (OnStopJob) OnStopJob();
+  });
+
+  // --- Work status, with the two DDE client labels beneath it ------------------------
+  Label13_ = new vb::Label("Label13", "", w);
+  Label13_->setGeometry(20, 224, 200, 18);
+  Label1_ = new vb::Label("Label1", "", w);
+  Label1_->setGeometry(240, 224, 200, 18);
+  auto* work = new QGroupBox("Work status", w);
+  work->setObjectName("Frame1");
+  work->setGeometry(8, 204, 500, 56);
+  work->setAutoFillBackground(true);
+  StatusBar2_ = new vb::StatusBar("StatusBar2", 0, work);
+  StatusBar2_->setGeometry(8, 22, 484, 26);
+  work->raise();  // covers the DDE labels: they are never seen
+
+  // --- Progress ----------------------------------------------------------------------
+  auto* progress = new QGroupBox("Progress bar", w);
+  progress->setObjectName("Frame2");
+  progress->setGeometry(8, 266, 500, 76);
+  ProgressBar1_ = new vb::ProgressBar("ProgressBar1", progress);
+  ProgressBar1_->setGeometry(10, 24, 480, 20);
+  Label10_ = new vb::Label("Label10", "", progress);
+  Label10_->setGeometry(10, 50, 236, 20);
+  Label14_ = new vb::Label("Label14", "", progress);
+  Label14_->setGeometry(250, 50, 240, 20);
+  Label14_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  // --- Totals ------------------------------------------------------------------------
+  auto* totals = new QGroupBox(w);
+  totals->setObjectName("Frame3");
+  totals->setGeometry(8, 348, 500, 48);
+  auto* burned = new vb::Label("Label15", "Total burned discs:", totals);
+  burned->setGeometry(12, 16, 130, 22);
+  Label16_ = new vb::Label("Label16", "", totals);
+  Label16_->setGeometry(144, 16, 90, 22);
+  auto* images = new vb::Label("Label17", "Total image files:", totals);
+  images->setGeometry(256, 16, 130, 22);
+  Label18_ = new vb::Label("Label18", "", totals);
+  Label18_->setGeometry(388, 16, 100, 22);
+  for (auto* l : {Label16_, Label18_}) l->setFont(Font975(true));
+
+  // --- Job summary -------------------------------------------------------------------
+  StatusBar1_ = new vb::StatusBar("StatusBar1", 4, w);
+  StatusBar1_->setGeometry(0, kHeight - 30, kWidth, 30);
+  StatusBar1_->SetPanelText(1, "Encoding time:");
+  StatusBar1_->SetPanelText(2, "Audio mode:");
+  StatusBar1_->SetPanelText(3, "Bit rate:");
+  StatusBar1_->SetPanelText(4, "Disc size:");
+
+  // --- Timers ------------------------------------------------------------------------
+  Timer10_ = new vb::Timer(10000, false, w);
+  Timer10_->setObjectName("Timer10");
+  Timer10_->OnTick = [this] {
+    Timer10_->SetEnabled(false);
+    time_out = vbTrue;
+  };
+  Test_disk_ = new vb::Timer(2000, false, w);
+  Test_disk_->setObjectName("Test_disk");
+  Test_disk_->OnTick = [] { UpdateDiskFreeSpace(); };
+  Encoder_Bar_ = new vb::Timer(20, false, w);
+  Encoder_Bar_->setObjectName("Encoder_Bar");
+  Encoder_timer_ = new vb::Timer(1000, false, w);
+  Encoder_timer_->setObjectName("Encoder_timer");
+
+  // Centred on the screen.
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    QRect r = s->availableGeometry();
+    w->move(r.center() - QPoint(kWidth / 2, kHeight / 2));
+  }
+}
+
+void DVD_KEL_mainForm::OnLoad() {
+  SetDefaultJob();
+  Test_disk_->SetEnabled(true);
+}
+
+// What the start-up leaves for an idle station with the default job: the work
+// folder kept in "parameter_keeper", 02:00:00, 4.7 GB, NTSC, one copy.
+void DVD_KEL_mainForm::SetDefaultJob() {
+  Strell_DVD_init = vbFalse;
+  Freeze_exit = vbFalse;
+  Copy_number_keeper = "1";
+  write_counter_flag = vbFalse;
+  Set_work_directory().First_check = vbTrue;
+
+  std::vector<std::string> kept;
+  try {
+    kept = keeper::ReadFirstFields(win::AppPath() + "\\parameter_keeper", 7);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: %s\n", e.what());
+  }
+  if (!kept.empty() && !kept[0].empty()) {
+    work_directory().work_directory = kept[0];
+    Set_work_directory().Default_work_directory = kept[0];
+  }
+  const std::string& folder = work_directory().work_directory;
+  Directory_Encoding_vob_files = folder;
+  Encoding_vob_files = folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + "DVD_kel.vob";
+
+  VideoPreference = 4;
+  Duration_H = 2;
+  Duration_M = 0;
+  Duration_S = 0;
+  AudioFormat = kept.size() >= 7 && kept[6] == "1" ? 0 : 1;
+  // The default job's rates (7200 s, NTSC, 4.7 GB) until the planner is run.
+  VideoBitRate = AudioFormat == 0 ? 3036448 : 4391055;
+  Encoder_init_first = vbFalse;
+  time_out = vbFalse;
+  Start_command_Flag = vbFalse;
+  mShell = -1;
+  Processing_ID_number = 0;
+  Encoding_time_stop = vbFalse;
+  processing_stop = vbFalse;
+  Stop_processing_flag = vbFalse;
+  permit_Check4_Enabled = vbFalse;
+  write_only_flag = vbFalse;
+  write_only_permit = vbFalse;
+  Encoder_run_error = vbFalse;
+  Start_ready_but_stop_active = vbFalse;
+  Preview_flag = vbTrue;
+  Write_number_keeper = "1";
+  New_job_finished = vbFalse;
+  New_job_begin = vbFalse;
+  copy_logo_file_default = "C:";
+
+  Command2_->setEnabled(false);
+  const std::string audio = AudioFormat == 0 ? "PCM" : "AC-3";
+  StatusBar1_->SetSimpleText(" Encoding time: 02:00:00      Audio mode: " + audio + "      Bit rate: " +
+                             SignedText(VideoBitRate / 1000000.0).substr(0, 4) + " MPBS" +
+                             "      Disc size: 4.7GB");
+  UpdateDiskFreeSpace();
+}
+
+bool DVD_KEL_mainForm::QueryUnload() { return Freeze_exit == vbFalse; }
+
+void DVD_KEL_mainForm::OnUnload() {
+  if (OnShutdown) {
+    OnShutdown();
+    return;
+  }
+  if (QCoreApplication::instance()) QCoreApplication::quit();
+}
+
+// "Start" (the encoder waits for the second press) or a disabled button that
+// does not read "New job" means a job is under way.
+bool DVD_KEL_mainForm::FileMenuGuardBlocks() {
+  const std::string caption = Command1()->Caption();
+  if (caption == "Start") return true;
+  return !Command1_->isEnabled() && caption != "New job";
+}
+
+void DVD_KEL_mainForm::File_open_Click() {
+  if (FileMenuGuardBlocks() || !ShowWorkDirectory) return;
+  Set_work_directory().Inside_open = vbTrue;
+  ShowWorkDirectory();
+  UpdateDiskFreeSpace();
+}
+
+void DVD_KEL_mainForm::Virtual_drive_show_Click() {
+  if (FileMenuGuardBlocks() || !ShowVirtualDrive) return;
+  ShowVirtualDrive();
+}
+
+void DVD_KEL_mainForm::Copy_UDF_File_Click() {
+  if (FileMenuGuardBlocks() || !ShowCopyDialog) return;
+  ShowCopyDialog();
+}
+
+void DVD_KEL_mainForm::Exit_main_Click() {
+  if (FileMenuGuardBlocks()) return;
+  if (Freeze_exit == vbFalse) Unload();
+}
+
+void DVD_KEL_mainForm::Properties_main_Click() {
+  if (ShowProperties) ShowProperties();
+}
+
+void DVD_KEL_mainForm::information_menu_Click() {
+  if (ShowInformation) ShowInformation();
+}
+
+// There is no viewer for the help file's format on this system: say so
+// rather than fail silently.
+void DVD_KEL_mainForm::Help_topics_main_Click() {
+  const std::string path = win::AppPath() + "\\Drennel.hlp";
+  vb::MsgBox("The help file " + path + " cannot be shown on this system.", vb::vbInformation);
+}
+
+void DVD_KEL_mainForm::About_main_Click() { About().Show(true); }
+
+void DelayTimer(int ms) {
+  DVD_KEL_mainForm& m = DVD_KEL_main();
+  vb::Timer* t = m.Timer10();
+  const unsigned mine = ++g_delayGeneration;
+  // Timer10 carries the wait as on Windows; a wait that begins inside this
+  // one's event handling re-arms Timer10, so each wait also keeps a deadline
+  // of its own and never outlives it.
+  bool deadline = false;
+  QTimer own;
+  own.setSingleShot(true);
+  own.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&own, &QTimer::timeout, [&deadline] { deadline = true; });
+  t->SetEnabled(false);
+  t->SetInterval(ms);
+  t->SetEnabled(true);
+  own.start(vb::ScaledMs(ms));
+  while (m.time_out == vbFalse && !deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  // A tick still due for this arming would end the next wait at once.
+  if (mine == g_delayGeneration && m.IsLoaded()) m.Timer10()->SetEnabled(false);
+  m.time_out = vbFalse;
+}
+
+void UpdateDiskFreeSpace() {
+  auto& swd = Set_work_directory();
+  const bool mainWindow = swd.First_check != vbFalse;
+  const std::string folder = mainWindow ? DVD_KEL_main().Directory_Encoding_vob_files : swd.Default_work_directory;
+  const std::string drive = folder.substr(0, 2);
+  int32_t blocks = 0;
+  try {
+    using Fn = int32_t(const char*);
+    static Fn* dt = nullptr;
+    if (!dt) dt = win::Bind<Fn>("DiskTool", "_Dt_GetNumOfLBOnDisk@4");
+    blocks = dt(drive.c_str());
+  } catch (const std::exception& e) {
+    // No disk-space library: count the drive as full, so no stage starts on
+    // space it cannot measure.
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "strell-dvd: free space unknown: %s\n", e.what());
+    told = true;
+    blocks = 0;
+  }
+  if (blocks < 0) blocks = 0;
+  const double mb = std::floor(static_cast<double>(blocks) * 2048.0 / 1000000.0);
+  swd.Check_Disk_free_space = static_cast<int32_t>(mb);
+  if (mainWindow)
+    DVD_KEL_main().Label14()->SetCaption("Disk " + drive + " Free Space: " + keeper::NumberText(mb) + " MB");
+}
