@@ -13,9 +13,11 @@
 #include "console/About.h"
 #include "console/Set_work_directory.h"
 #include "console/keeper_line.h"
+#include "console/settings_files.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_dll.h"
+#include "platform/win_files.h"
 #include "platform/win_paths.h"
 
 namespace {
@@ -216,25 +218,33 @@ void DVD_KEL_mainForm::SetDefaultJob() {
   write_counter_flag = vbFalse;
   Set_work_directory().First_check = vbTrue;
 
-  std::vector<std::string> kept;
+  bool pcm = false;
   try {
-    kept = keeper::ReadFirstFields(win::AppPath() + "\\parameter_keeper", 7);
+    SessionParameters kept = ReadSessionParameters(7);
+    if (!kept.work_directory.empty()) {
+      work_directory().work_directory = kept.work_directory;
+      Set_work_directory().Default_work_directory = kept.work_directory;
+    }
+    pcm = kept.pcm;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "strell-dvd: %s\n", e.what());
-  }
-  if (!kept.empty() && !kept[0].empty()) {
-    work_directory().work_directory = kept[0];
-    Set_work_directory().Default_work_directory = kept[0];
   }
   const std::string& folder = work_directory().work_directory;
   Directory_Encoding_vob_files = folder;
   Encoding_vob_files = folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + "DVD_kel.vob";
+  // The recording needs its folder; the work-folder dialog creates it once it
+  // is chosen there.
+  try {
+    if (!folder.empty() && !win::FolderExists(folder)) win::MakeDirs(folder);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: cannot create the work folder %s: %s\n", folder.c_str(), e.what());
+  }
 
   VideoPreference = 4;
   Duration_H = 2;
   Duration_M = 0;
   Duration_S = 0;
-  AudioFormat = kept.size() >= 7 && kept[6] == "1" ? 0 : 1;
+  AudioFormat = pcm ? 0 : 1;
   // The default job's rates (7200 s, NTSC, 4.7 GB) until the planner is run.
   VideoBitRate = AudioFormat == 0 ? 3036448 : 4391055;
   Encoder_init_first = vbFalse;
