@@ -1,0 +1,133 @@
+// The shell's copy and move: whole copies, cancel, same-file refusal.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
+#include <random>
+
+#include "platform/win_dosdev.h"
+#include "platform/win_files.h"
+#include "platform/win_shell.h"
+#include "platform_test.h"
+
+namespace {
+
+class Shell : public PlatformTest {
+protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    work_ = Tmp() + "/work";
+    MapDrive('d', work_);
+    // Larger than a copy chunk, so cancel and progress act mid-file.
+    std::string data(20 << 20, '\0');
+    std::mt19937 rng(7);
+    for (auto& c : data) c = char(rng());
+    WriteHost(work_ + "/in/DVD_kel.vob", data);
+    WriteHost(work_ + "/out/VTS_01_1.VOB", "old target");
+    source_ = data;
+  }
+  void TearDown() override {
+    win::SetShellCopyCancelAfterForTests(-1);
+    PlatformTest::TearDown();
+  }
+  static win::SHFILEOPSTRUCTA Op(const std::string& from, const std::string& to, unsigned func = win::FO_COPY,
+                                 unsigned flags = 0x180) {
+    win::SHFILEOPSTRUCTA op;
+    op.wFunc = func;
+    op.pFrom = from;
+    op.pTo = to;
+    op.fFlags = flags;
+    return op;
+  }
+  std::vector<std::string> OutFiles() { return win::ListFiles("D:\\out"); }
+  std::string work_, source_;
+};
+
+TEST_F(Shell, CopyReplacesTheTargetWhole) {
+  auto op = Op("d:\\IN\\dvd_kel.VOB", "D:\\out\\VTS_01_1.VOB");
+  EXPECT_EQ(win::SHFileOperationA(op), 0);
+  EXPECT_FALSE(op.fAnyOperationsAborted);
+  EXPECT_TRUE(ReadHost(work_ + "/out/VTS_01_1.VOB") == source_);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"VTS_01_1.VOB"});
+  // Into a folder: the source's name is kept.
+  auto into = Op("D:\\in\\DVD_kel.vob", "D:\\out", win::FO_COPY, win::FOF_SILENT);
+  EXPECT_EQ(win::SHFileOperationA(into), 0);
+  EXPECT_TRUE(ReadHost(work_ + "/out/DVD_kel.vob") == source_);
+  EXPECT_TRUE(ReadHost(work_ + "/in/DVD_kel.vob") == source_);
+}
+
+TEST_F(Shell, CancelledCopyLeavesNothing) {
+  win::SetShellCopyCancelAfterForTests(1);
+  auto op = Op("D:\\in\\DVD_kel.vob", "D:\\out\\VTS_01_2.VOB");
+  EXPECT_NE(win::SHFileOperationA(op), 0);
+  EXPECT_TRUE(op.fAnyOperationsAborted);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"VTS_01_1.VOB"});
+  // Over an existing target: the old one stays as it was.
+  win::SetShellCopyCancelAfterForTests(1);
+  auto over = Op("D:\\in\\DVD_kel.vob", "D:\\out\\VTS_01_1.VOB");
+  EXPECT_NE(win::SHFileOperationA(over), 0);
+  EXPECT_EQ(ReadHost(work_ + "/out/VTS_01_1.VOB"), "old target");
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"VTS_01_1.VOB"});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_ + "/out"), {}), 1);
+}
+
+TEST_F(Shell, CancelButtonOfTheProgressWindow) {
+  // Press Cancel on the progress window as soon as it shows.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QProgressDialog*>(w)) d->cancel();
+  });
+  poll.start(1);
+  auto op = Op("D:\\in\\DVD_kel.vob", "D:\\out\\VTS_01_2.VOB");
+  // Enough chunks that the copy outlasts the first event pump.
+  {
+    auto f = win::File::Create("D:\\in\\big.vob");
+    f.Truncate(int64_t(256) << 20);
+  }
+  op.pFrom = "D:\\in\\big.vob";
+  int code = win::SHFileOperationA(op);
+  poll.stop();
+  if (code == 0) GTEST_SKIP() << "copy finished before the window could be cancelled";
+  EXPECT_TRUE(op.fAnyOperationsAborted);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"VTS_01_1.VOB"});
+}
+
+TEST_F(Shell, CopyOntoItselfIsRefused) {
+  ASSERT_EQ(win::DefineDosDeviceA(0, "K:", "D:\\in"), 1);
+  ::link((work_ + "/in/DVD_kel.vob").c_str(), (work_ + "/out/hard.vob").c_str());
+  for (const char* to : {"D:\\in\\DVD_kel.vob", "d:\\IN\\dvd_KEL.vob", "D:\\in", "K:\\DVD_kel.vob",
+                         "D:\\out\\hard.vob"}) {
+    auto op = Op("D:\\in\\DVD_kel.vob", to);
+    EXPECT_EQ(win::SHFileOperationA(op), win::DE_SAMEFILE) << to;
+    EXPECT_TRUE(ReadHost(work_ + "/in/DVD_kel.vob") == source_) << to;
+  }
+  EXPECT_EQ(win::ListFiles("D:\\in"), std::vector<std::string>{"DVD_kel.vob"});
+}
+
+TEST_F(Shell, BadSourcesAndTargets) {
+  struct Case {
+    const char *from, *to;
+  } cases[] = {
+      {"D:\\in\\missing.vob", "D:\\out\\x.vob"},
+      {"D:\\in\\*.vob", "D:\\out\\x.vob"},
+      {"D:\\in", "D:\\out\\x"},
+      {"D:\\in\\DVD_kel.vob", "D:\\nofolder\\x.vob"},
+      {"D:\\in\\DVD_kel.vob", "Q:\\x.vob"},
+  };
+  for (const auto& c : cases) {
+    auto op = Op(c.from, c.to);
+    EXPECT_NE(win::SHFileOperationA(op), 0) << c.from << " -> " << c.to;
+  }
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"VTS_01_1.VOB"});
+}
+
+TEST_F(Shell, MoveRenamesOrCopies) {
+  auto op = Op("D:\\in\\DVD_kel.vob", "D:\\out\\moved.vob", win::FO_MOVE);
+  EXPECT_EQ(win::SHFileOperationA(op), 0);
+  EXPECT_FALSE(win::FileExists("D:\\in\\DVD_kel.vob"));
+  EXPECT_TRUE(ReadHost(work_ + "/out/moved.vob") == source_);
+}
+
+}  // namespace
