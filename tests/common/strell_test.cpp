@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/vb_app.h"
 #include "platform/vb_events.h"
 #include "platform/vb_forms.h"
 #include "platform/win_paths.h"
@@ -46,6 +47,9 @@ void StrellTest::SetUp() {
   win::SetTemplatesHostPath(SourceDir() + "/templates");
   win::InitProgramFolder();
   vb::SetTimeScale(1000.0);
+  vb::SetAppTitle("Strell-DVD 1.04");
+  vb::ResetInstanceLockForTests();
+  vb::SetEndProcessHookForTests([](int code) { throw EndProcessCalled{code}; });
   script_ = {};
   script_.onUnscripted = [](const std::string& what) { ADD_FAILURE() << "unscripted dialog: " << what; };
   vb::SetDialogScript(&script_);
@@ -54,6 +58,7 @@ void StrellTest::SetUp() {
 void StrellTest::TearDown() {
   vb::Form::UnloadAllForTests();
   vb::SetDialogScript(nullptr);
+  vb::ResetInstanceLockForTests();
   std::error_code ec;
   if (!std::getenv("STRELL_KEEP_TMP")) fs::remove_all(tmp_, ec);
 }

@@ -36,6 +36,12 @@ private:
   std::string tmp_, home_;
 };
 
+// What a test sees of vb::EndProcess: the fixture's hook throws this instead of
+// ending the test binary.
+struct EndProcessCalled {
+  int code;
+};
+
 // Where the source tree and the built binaries are.
 std::string SourceDir();
 std::string BinDir();

@@ -1,0 +1,61 @@
+// Message boxes and file dialogs behind the test script.
+#include <gtest/gtest-spi.h>
+
+#include "platform/vb_msgbox.h"
+#include "strell_test.h"
+
+namespace {
+
+using Dialogs = StrellTest;
+
+TEST_F(Dialogs, ScriptedAnswersAndTheLog) {
+  Answer(vb::vbYes);
+  Answer(vb::vbNo);
+  EXPECT_EQ(vb::MsgBox("Erase the work folder?", vb::vbYesNo + vb::vbQuestion), vb::vbYes);
+  EXPECT_EQ(vb::MsgBox("Interal error Start-001.", vb::vbExclamation, "Message"), vb::vbNo);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[0].title, "Strell-DVD 1.04");  // no title: the program's
+  EXPECT_EQ(Boxes()[0].style, 36);
+  EXPECT_EQ(Boxes()[1].title, "Message");
+  EXPECT_EQ(Boxes()[1].style, 48);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Erase the work folder?", "Interal error Start-001."}));
+}
+
+TEST_F(Dialogs, UnscriptedBoxCallsTheHookAndGetsTheCautiousAnswer) {
+  vb::DialogScript own;
+  std::vector<std::string> reported;
+  own.onUnscripted = [&](const std::string& what) { reported.push_back(what); };
+  vb::SetDialogScript(&own);
+  struct Case { int style; int answer; };
+  for (Case c : {Case{vb::vbOKOnly, vb::vbOK}, Case{vb::vbOKCancel + vb::vbExclamation, vb::vbCancel},
+                 Case{vb::vbYesNo + vb::vbDefaultButton2, vb::vbNo}})
+    EXPECT_EQ(vb::MsgBox("unexpected", c.style), c.answer) << c.style;
+  EXPECT_EQ(vb::GetOpenFileNameA({}), std::nullopt);
+  vb::SetDialogScript(&script_);
+  ASSERT_EQ(reported.size(), 4u);
+  EXPECT_NE(reported[0].find("unexpected"), std::string::npos);
+  EXPECT_EQ(own.log.size(), 3u);  // every box is logged, answered or not
+  EXPECT_EQ(own.fileLog.size(), 1u);
+}
+
+void ShowUnscriptedBox() { vb::MsgBox("nobody answers this", vb::vbYesNo); }
+
+TEST_F(Dialogs, TheFixtureFailsATestOnAnUnscriptedBox) {
+  EXPECT_NONFATAL_FAILURE(ShowUnscriptedBox(), "unscripted dialog: box \"nobody answers this\"");
+}
+
+TEST_F(Dialogs, FileDialogAnswersAreScriptedToo) {
+  AnswerFile(std::string("C:\\User\\DVD_kel.vob"));
+  AnswerFile(std::nullopt);
+  vb::FileDialogRequest req;
+  req.title = "Open VOB file";
+  req.filter = "VOB files (*.vob)|*.vob";
+  EXPECT_EQ(vb::GetOpenFileNameA(req), std::optional<std::string>("C:\\User\\DVD_kel.vob"));
+  EXPECT_EQ(vb::GetSaveFileNameA(req), std::nullopt);
+  ASSERT_EQ(script_.fileLog.size(), 2u);
+  EXPECT_FALSE(script_.fileLog[0].save);
+  EXPECT_TRUE(script_.fileLog[1].save);
+  EXPECT_EQ(script_.fileLog[0].title, "Open VOB file");
+}
+
+}  // namespace
