@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "strell_test.h"
@@ -20,8 +19,12 @@ protected:
     std::ofstream(path, std::ios::binary) << bytes;
   }
   static std::string ReadHost(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::string data(size_t(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(data.data(), std::streamsize(data.size()));
+    return data;
   }
   static bool HostExists(const std::string& path) {
     std::error_code ec;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 #include <QTimer>
+#include <cstring>
 #include <random>
 
 #include "platform/win_dosdev.h"
@@ -21,8 +22,11 @@ protected:
     MapDrive('d', work_);
     // Larger than a copy chunk, so cancel and progress act mid-file.
     std::string data(20 << 20, '\0');
-    std::mt19937 rng(7);
-    for (auto& c : data) c = char(rng());
+    std::mt19937_64 rng(7);
+    for (size_t i = 0; i < data.size(); i += 8) {
+      uint64_t v = rng();
+      std::memcpy(&data[i], &v, 8);
+    }
     WriteHost(work_ + "/in/DVD_kel.vob", data);
     WriteHost(work_ + "/out/VTS_01_1.VOB", "old target");
     source_ = data;
