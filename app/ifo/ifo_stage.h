@@ -1,0 +1,19 @@
+// Stage 2 of a job (IFO creation) and the command-line drop mode.
+#pragma once
+
+// Stage 2: the recorded file as the job's input, VOB set and probes, output
+// drive checks, then the title-set and video-manager writers. True when the
+// navigation files and the placed VOBs are in the output folder.
+bool RunIfoStage();
+
+// Drop mode: takes the command-line VOB into the job (run by the job form's
+// load), and 100 ms later runs the writers, shows the image window and builds
+// the image (the tick of IFO_main.Timer3).
+void TakeDroppedVob();
+void RunDroppedJob();
+
+// Drop mode is armed once per process, on the first load of the job form; a
+// later load does not start it again. True when this load should arm it.
+bool ClaimDropMode();
+// Whether a job stage or a writer runs (drop mode is never armed then).
+void SetIfoWriterRunning(bool running);
