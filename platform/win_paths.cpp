@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -172,15 +173,24 @@ std::string HomeLocked() {
 void InitLocked() {
   std::string home = HomeLocked();
   g_initialized = true;
-  std::error_code ec;
-  fs::create_directories(home, ec);
-  if (ec) {
-    std::fprintf(stderr, "strell: cannot create the program folder %s: %s\n", home.c_str(),
-                 ec.message().c_str());
-    return;
+  // The DiskTool library finds the drive table through the environment; a
+  // relative $STRELL_HOME must not change meaning when the working folder does.
+  const char* env = std::getenv("STRELL_HOME");
+  if (env && *env && env[0] != '/') setenv("STRELL_HOME", home.c_str(), 1);
+  try {
+    std::error_code ec;
+    fs::create_directories(home, ec);
+    if (ec) {
+      std::fprintf(stderr, "strell: cannot create the program folder %s: %s\n", home.c_str(),
+                   ec.message().c_str());
+      return;
+    }
+    SeedFromTemplates(home);
+    MakeDefaultDriveTable(home);
+  } catch (const std::exception& e) {
+    // Start-up goes on; the missing files are reported where they are used.
+    std::fprintf(stderr, "strell: cannot prepare the program folder %s: %s\n", home.c_str(), e.what());
   }
-  SeedFromTemplates(home);
-  MakeDefaultDriveTable(home);
 }
 
 // The relative part of `path` below `base` (both lexically normal, absolute),
