@@ -111,6 +111,17 @@ TEST_F(DosDev, DefinitionLongerThanTheBufferReadsAsAbsent) {
   EXPECT_EQ(Query("K:", nullptr, 256), deep.size() + 6);
 }
 
+TEST_F(DosDev, LetterLinkedByAnotherProgramReadsAsAFolder) {
+  ASSERT_TRUE(drives::EnsureRuntimeFolder());
+  std::filesystem::create_symlink(Tmp() + "/work/User", drives::RuntimeFolder() + "/v:");
+  std::string text;
+  EXPECT_GT(Query("V:", &text), 0u);
+  EXPECT_EQ(text, "\\??\\D:\\User");
+  EXPECT_TRUE(win::FileExists("v:\\video_ts\\VIDEO_TS.IFO"));
+  EXPECT_EQ(win::DefineDosDeviceA(win::DDD_REMOVE_DEFINITION, "V:", ""), 1);
+  EXPECT_EQ(Letters(), "CDZ");
+}
+
 TEST_F(DosDev, PlantedRuntimeFolderIsNotUsed) {
   // A runtime folder that others may write into is not trusted.
   std::string dir = drives::RuntimeFolder();
