@@ -1,0 +1,51 @@
+#include "ifo/v_info.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+#include "ifo/IFO_main.h"
+
+V_infoForm::V_infoForm() : vb::Form("V_info") {}
+
+void V_infoForm::Build(QWidget* w) {
+  w->setWindowTitle("VOB Files Information");
+  // Fixed dialog border without minimise, maximise or control box.
+  w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  auto* frame = new QGroupBox(w);
+  frame->setObjectName("Frame1");
+  auto* grid = new QGridLayout(frame);
+  struct Row { const char* caption; const char* captionName; const char* valueName; };
+  static const Row rows[7] = {
+      {"VOB File Information:", "Label8", "Label11"}, {"TV system:", "Label2", "Label14"},
+      {"Resolution:", "Label3", "Label15"},           {"Aspect ratio:", "Label4", "Label16"},
+      {"Frame rate:", "Label5", "Label17"},           {"Audio Coding Mode:", "Label18", "Label20"},
+      {"Chroma:", "Label7", "Label19"},
+  };
+  // The window shows chroma above the audio line; the keepers follow the table order.
+  static const int shownAt[7] = {0, 1, 2, 3, 4, 6, 5};
+  for (int i = 0; i < 7; ++i) {
+    grid->addWidget(new vb::Label(rows[i].captionName, rows[i].caption, frame), shownAt[i], 0);
+    value_[i] = new vb::Label(rows[i].valueName, {}, frame);
+    grid->addWidget(value_[i], shownAt[i], 1);
+  }
+  Command1_ = new vb::CommandButton("Command1", "OK", w);
+  QObject::connect(Command1_, &QPushButton::clicked, [this] { SaveVobInfo(); });
+  auto* box = new QVBoxLayout(w);
+  box->addWidget(frame);
+  box->addWidget(Command1_, 0, Qt::AlignRight);
+  w->setFixedSize(w->sizeHint());
+}
+
+void V_infoForm::OnLoad() {
+  IFO_mainForm& job = IFO_main();
+  for (int i = 0; i < 7; ++i) value_[i]->SetCaption(job.Info_keeper[i + 1]);
+}
+
+void V_infoForm::SaveVobInfo() {
+  IFO_mainForm& job = IFO_main();
+  for (int i = 0; i < 7; ++i) job.Info_keeper[i + 1] = value_[i]->Caption();
+  Unload();
+}
+
+void ShowVobInformation() { V_info().Show(false); }

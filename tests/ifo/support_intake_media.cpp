@@ -1,0 +1,143 @@
+#include "support_intake_media.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "strell_test.h"
+
+namespace fs = std::filesystem;
+
+namespace intake_test {
+namespace {
+
+void Put32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+void PackHeader(uint8_t* p) {
+  static const uint8_t kHeader[14] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8};
+  std::copy(kHeader, kHeader + 14, p);
+}
+
+}  // namespace
+
+std::string ClipPath(const std::string& name) { return SourceDir() + "/tools/clips/" + name; }
+
+vobmux::MuxResult MakeSet(const std::string& hostFolder, const SetSpec& spec) {
+  fs::create_directories(hostFolder);
+  vobmux::Options o;
+  o.baseName = spec.baseName;
+  o.fault = spec.fault;
+  // A cell every second: the muxer opens one at the first VOBU at or after each.
+  o.cellSeconds = spec.cells > 1 ? 1.0 : 0;
+  o.durationSeconds = spec.cells > 1 ? double(spec.cells) : 0;
+  const std::string video = ClipPath(spec.pal ? "pal.m2v" : "ntsc.m2v");
+  std::string audio;
+  if (spec.audio == vobmux::AudioKind::Ac3) audio = ClipPath("tone.ac3");
+  if (spec.audio == vobmux::AudioKind::Lpcm) audio = ClipPath("tone.pcm");
+  if (spec.files > 1) {
+    // Cut the stream into `files` nearly equal files of whole packs.
+    std::string probe = hostFolder + "/.size-probe";
+    vobmux::Options whole = o;
+    whole.fault = vobmux::Fault::None;
+    vobmux::MuxResult r = vobmux::MuxFiles(video, audio, spec.audio, probe, whole);
+    fs::remove_all(probe);
+    o.maxFileBytes = (r.totalSectors + uint64_t(spec.files) - 1) / uint64_t(spec.files) * 2048;
+  }
+  vobmux::MuxResult r = vobmux::MuxFiles(video, audio, spec.audio, hostFolder, o);
+  if (int(r.files.size()) != spec.files) throw std::runtime_error("muxer made another number of files");
+  if (spec.fault != vobmux::Fault::CellIdGap && r.cellCount != spec.cells)
+    throw std::runtime_error("muxer made " + std::to_string(r.cellCount) + " cells");
+  return r;
+}
+
+std::vector<std::string> WriteVobus(const std::string& hostFolder, const std::string& baseName,
+                                    const std::vector<Vobu>& vobus, const std::vector<uint32_t>& fileSectors) {
+  fs::create_directories(hostFolder);
+  std::vector<std::vector<uint8_t>> sectors;
+  uint32_t previousSize = 0;
+  for (const Vobu& v : vobus) {
+    std::vector<uint8_t> nav = NavPack();
+    uint8_t* p = nav.data();
+    Put32(p + 57, v.startPtm);
+    Put32(p + 61, v.endPtm);
+    Put32(p + 1039, v.vobuEa >= 0 ? uint32_t(v.vobuEa) : v.sectors - 1);
+    p[1055] = uint8_t(v.vobId >> 8);
+    p[1056] = uint8_t(v.vobId);
+    p[1057] = uint8_t(v.reserved);
+    p[1058] = uint8_t(v.cellId);
+    Put32(p + 1059, v.cellElapsed);
+    Put32(p + 1349, previousSize ? (0x80000000u | previousSize) : 0xBFFFFFFFu);
+    sectors.push_back(std::move(nav));
+    for (uint32_t i = 1; i < v.sectors; ++i) sectors.push_back(PesPack(0xE0, {}, {}));
+    previousSize = v.sectors;
+  }
+  std::vector<std::string> files;
+  size_t at = 0;
+  for (size_t f = 0; at < sectors.size() || f == 0; ++f) {
+    size_t count = f < fileSectors.size() ? fileSectors[f] : sectors.size() - at;
+    std::string name = baseName + (f == 0 ? "" : std::to_string(f + 1)) + ".vob";
+    std::string path = hostFolder + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (size_t i = 0; i < count && at < sectors.size(); ++i, ++at)
+      out.write(reinterpret_cast<const char*>(sectors[at].data()), 2048);
+    files.push_back(path);
+  }
+  return files;
+}
+
+std::vector<uint8_t> PesPack(uint8_t streamId, const std::vector<uint8_t>& headerData,
+                             const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> pack(2048, 0);
+  PackHeader(pack.data());
+  uint8_t* p = pack.data() + 14;
+  p[0] = 0; p[1] = 0; p[2] = 1; p[3] = streamId;
+  const size_t length = 2048 - 14 - 6;
+  p[4] = uint8_t(length >> 8);
+  p[5] = uint8_t(length);
+  p[6] = 0x81;
+  p[7] = headerData.empty() ? 0x00 : 0xC1;
+  p[8] = uint8_t(headerData.size());
+  std::copy(headerData.begin(), headerData.end(), p + 9);
+  std::copy(payload.begin(), payload.end(), p + 9 + headerData.size());
+  return pack;
+}
+
+std::vector<uint8_t> NavPack() {
+  std::vector<uint8_t> pack(2048, 0);
+  PackHeader(pack.data());
+  pack[16] = 0x01;
+  pack[17] = 0xBB;
+  return pack;
+}
+
+std::vector<uint8_t> SequenceHeader(int width, int height, int aspect, int rate, int chromaDigit) {
+  std::vector<uint8_t> s = {0x00, 0x00, 0x01, 0xB3, uint8_t(width >> 4), uint8_t((width & 15) << 4 | height >> 8),
+                            uint8_t(height), uint8_t(aspect << 4 | rate), 0x12, 0x34, 0x56, 0x78};
+  const uint8_t ext[10] = {0x00, 0x00, 0x01, 0xB5, 0x14, uint8_t(0x80 | chromaDigit), 0x00, 0x01, 0x00, 0x00};
+  s.insert(s.end(), ext, ext + 10);
+  return s;
+}
+
+void WritePacks(const std::string& hostPath, const std::vector<std::vector<uint8_t>>& packs) {
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  for (const auto& p : packs) out.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size()));
+}
+
+void WriteBytes(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace intake_test
