@@ -23,7 +23,7 @@
 namespace {
 
 const char* kCaption = "Strell-DVD 1.04 ";
-constexpr int kWidth = 520, kHeight = 468;
+constexpr int kWidth = 600, kHeight = 436;
 
 QFont Font975(bool bold) {
   QFont f = QGuiApplication::font();
@@ -89,7 +89,7 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
   // --- The stages panel ----------------------------------------------------------
   auto* panel = new QFrame(w);
   panel->setObjectName("Picture1");
-  panel->setGeometry(8, 32, 360, 164);
+  panel->setGeometry(8, 32, 420, 164);
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panel->setAutoFillBackground(true);
   QPalette white = panel->palette();
@@ -102,7 +102,7 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
     h->setFont(Font975(true));
   }
   head1->setGeometry(8, 6, 200, 22);
-  head2->setGeometry(214, 6, 140, 22);
+  head2->setGeometry(244, 6, 170, 22);
   vb::Label** names[] = {&Label2_, &Label3_, &Label4_, &Label5_};
   vb::Label** states[] = {&Label6_, &Label7_, &Label8_, &Label9_};
   const char* nameIds[] = {"Label2", "Label3", "Label4", "Label5"};
@@ -111,22 +111,22 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
   for (int i = 0; i < 4; ++i) {
     int y = 38 + i * 30;
     *names[i] = new vb::Label(nameIds[i], texts[i], panel);
-    (*names[i])->setGeometry(14, y, 196, 22);
+    (*names[i])->setGeometry(14, y, 224, 22);
     (*names[i])->setFont(Font975(false));
     (*names[i])->SetForeColor(192, 192, 255);
     *states[i] = new vb::Label(stateIds[i], "", panel);
-    (*states[i])->setGeometry(214, y, 140, 22);
+    (*states[i])->setGeometry(244, y, 170, 22);
     (*states[i])->setFont(Font975(true));
     (*states[i])->SetForeColor(0, 0, 192);
   }
 
   // --- Main button and Stop --------------------------------------------------------
   Command1_ = new vb::CommandButton("Command1", "New job", w);
-  Command1_->setGeometry(384, 44, 124, 64);
+  Command1_->setGeometry(446, 44, 142, 64);
   Command1_->setFont(Font975(true));
   Command1_->SetBackColor(224, 224, 224);  // graphical style: a background colour shows
   Command2_ = new vb::CommandButton("Command2", "Stop", w);
-  Command2_->setGeometry(384, 124, 124, 44);
+  Command2_->setGeometry(446, 124, 142, 44);
   Command2_->setFont(Font975(true));
   QObject::connect(Command1_, &QPushButton::clicked, w, [this] {
     if (OnRunJob) OnRunJob();
@@ -142,41 +142,44 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
   Label1_->setGeometry(240, 224, 200, 18);
   auto* work = new QGroupBox("Work status", w);
   work->setObjectName("Frame1");
-  work->setGeometry(8, 204, 500, 56);
+  work->setGeometry(8, 204, 580, 56);
   work->setAutoFillBackground(true);
   StatusBar2_ = new vb::StatusBar("StatusBar2", 0, work);
-  StatusBar2_->setGeometry(8, 22, 484, 26);
+  StatusBar2_->setGeometry(8, 22, 564, 26);
   work->raise();  // covers the DDE labels: they are never seen
 
   // --- Progress ----------------------------------------------------------------------
   auto* progress = new QGroupBox("Progress bar", w);
   progress->setObjectName("Frame2");
-  progress->setGeometry(8, 266, 500, 76);
+  progress->setGeometry(8, 266, 580, 76);
   ProgressBar1_ = new vb::ProgressBar("ProgressBar1", progress);
-  ProgressBar1_->setGeometry(10, 24, 480, 20);
+  ProgressBar1_->setGeometry(10, 24, 560, 20);
   Label10_ = new vb::Label("Label10", "", progress);
-  Label10_->setGeometry(10, 50, 236, 20);
+  Label10_->setGeometry(10, 50, 276, 20);
   Label14_ = new vb::Label("Label14", "", progress);
-  Label14_->setGeometry(250, 50, 240, 20);
+  Label14_->setGeometry(290, 50, 280, 20);
   Label14_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   // --- Totals ------------------------------------------------------------------------
   auto* totals = new QGroupBox(w);
   totals->setObjectName("Frame3");
-  totals->setGeometry(8, 348, 500, 48);
+  totals->setGeometry(8, 348, 580, 48);
   auto* burned = new vb::Label("Label15", "Total burned discs:", totals);
-  burned->setGeometry(12, 16, 130, 22);
+  burned->setGeometry(12, 16, 140, 22);
   Label16_ = new vb::Label("Label16", "", totals);
-  Label16_->setGeometry(144, 16, 90, 22);
+  Label16_->setGeometry(154, 16, 120, 22);
   auto* images = new vb::Label("Label17", "Total image files:", totals);
-  images->setGeometry(256, 16, 130, 22);
+  images->setGeometry(296, 16, 140, 22);
   Label18_ = new vb::Label("Label18", "", totals);
-  Label18_->setGeometry(388, 16, 100, 22);
+  Label18_->setGeometry(438, 16, 130, 22);
   for (auto* l : {Label16_, Label18_}) l->setFont(Font975(true));
 
   // --- Job summary -------------------------------------------------------------------
   StatusBar1_ = new vb::StatusBar("StatusBar1", 4, w);
   StatusBar1_->setGeometry(0, kHeight - 30, kWidth, 30);
+  QFont small = QGuiApplication::font();
+  small.setPointSizeF(8.25);
+  StatusBar1_->setFont(small);
   StatusBar1_->SetPanelText(1, "Encoding time:");
   StatusBar1_->SetPanelText(2, "Audio mode:");
   StatusBar1_->SetPanelText(3, "Bit rate:");
