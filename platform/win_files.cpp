@@ -263,7 +263,6 @@ void WriteFileAtomic(std::string_view winPath, const void* data, size_t n) {
     if (err == ENOENT) throw vb::RuntimeError(vb::ErrPathNotFound, "Path not found: " + std::string(winPath));
     Fail(err, "Cannot write " + std::string(winPath));
   }
-  File f;
   // Keep the old file's permission bits; a new file gets the usual 0666 & ~umask.
   struct stat st;
   mode_t mode;

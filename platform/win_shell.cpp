@@ -22,9 +22,11 @@ namespace {
 
 std::atomic<long long> g_cancelAfter{-1};
 
-constexpr size_t kKernelChunk = 8 << 20;  // copy_file_range: stays in the kernel
-constexpr size_t kBufferChunk = 4 << 20;  // read/write fallback
+// Chunks grow while they are quick and shrink on slow media, so the events
+// are pumped every 25 ms or so whatever the speed of the drives.
+constexpr size_t kMinChunk = 256 << 10, kMaxChunk = 8 << 20;
 constexpr auto kPumpEvery = std::chrono::milliseconds(25);
+constexpr auto kQuickChunk = std::chrono::milliseconds(5), kSlowChunk = std::chrono::milliseconds(20);
 
 int CodeOf(int err) {
   switch (err) {
@@ -83,12 +85,14 @@ private:
 int Stream(int src, int dst, int64_t total, Progress& progress) {
   int64_t done = 0;
   bool kernel = true;
+  size_t chunk = 1 << 20;
   std::vector<char> buf;
   for (;;) {
     ssize_t n;
+    auto start = std::chrono::steady_clock::now();
     if (kernel) {
       loff_t in = done, out = done;
-      n = ::copy_file_range(src, &in, dst, &out, kKernelChunk, 0);
+      n = ::copy_file_range(src, &in, dst, &out, chunk, 0);
       // Not offered between these files, or a file system that answers 0
       // early: go on through a buffer from where it stopped.
       if ((n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
@@ -98,8 +102,8 @@ int Stream(int src, int dst, int64_t total, Progress& progress) {
         continue;
       }
     } else {
-      if (buf.empty()) buf.resize(kBufferChunk);
-      n = ::pread(src, buf.data(), buf.size(), done);
+      if (buf.size() < chunk) buf.resize(chunk);
+      n = ::pread(src, buf.data(), chunk, done);
       for (ssize_t w = 0; n > 0 && w < n;) {
         ssize_t k = ::pwrite(dst, buf.data() + w, size_t(n - w), done + w);
         if (k < 0) {
@@ -116,6 +120,9 @@ int Stream(int src, int dst, int64_t total, Progress& progress) {
     }
     if (n == 0) break;
     done += n;
+    auto took = std::chrono::steady_clock::now() - start;
+    if (took < kQuickChunk && chunk < kMaxChunk) chunk *= 2;
+    else if (took > kSlowChunk && chunk > kMinChunk) chunk /= 2;
     if (progress.Cancelled(done)) return DE_OPCANCELLED;
   }
   return 0;
