@@ -45,12 +45,15 @@ std::optional<std::string> TryToHost(std::string_view winPath);
 std::string ToHost(std::string_view winPath);
 // Host path (absolute or relative to the working folder) to the Windows path of
 // the longest matching drive mapping ("/home/op/x.vob" -> "Z:\home\op\x.vob").
+// Only the program's own drive table counts (virtual drives come and go); the
+// empty text when no drive holds the path.
 std::string FromHost(std::string_view hostPath);
 // The path with every existing component spelled as stored (case-insensitive
 // lookup); nullopt when the object does not exist.
 std::optional<std::string> FindStoredName(std::string_view winPath);
 
-// Host folder of a drive letter ("D" or "D:"), nullopt when unmapped.
+// Host folder of a drive letter ("D" or "D:"), nullopt when unmapped or when
+// the letter names a device without a folder.
 std::optional<std::string> DriveHostFolder(std::string_view drive);
 
 // GetDriveTypeA: 0 unknown, 1 no root dir (unmapped), 2 removable, 3 fixed,
