@@ -111,7 +111,7 @@ LsdvdResult Lsdvd(const std::string& path) {
       R"(^Title: (\d+), Length: ([\d:.]+) Chapters: (\d+), Cells: (\d+), Audio streams: (\d+), Subpictures: (\d+))");
   static const std::regex kVts(
       R"(VTS: (\d+), TTN: (\d+), FPS: ([\d.]+), Format: (\w+), Aspect ratio: ([\d/]+), Width: (\d+), Height: (\d+))");
-  static const std::regex kAudio(R"(^\s*Audio: \d+, .*Format: (\w+),)");
+  static const std::regex kAudio(R"(^\s*Audio: \d+, .*Format: (\w+)\s*,)");
   static const std::regex kChapter(R"(^\s*Chapter: \d+, Length: ([\d:.]+))");
   static const std::regex kCell(R"(^\s*Cell: \d+, Length: ([\d:.]+))");
   static const std::regex kLongest(R"(^Longest track: (\d+))");
