@@ -132,6 +132,17 @@ TEST_F(Shell, MoveRenamesOrCopies) {
   EXPECT_EQ(win::SHFileOperationA(op), 0);
   EXPECT_FALSE(win::FileExists("D:\\in\\DVD_kel.vob"));
   EXPECT_TRUE(ReadHost(work_ + "/out/moved.vob") == source_);
+  // To another file system the move is a copy, then the source goes.
+  std::string shm = "/dev/shm/strell-move-" + std::to_string(getpid());
+  std::error_code ec;
+  if (!std::filesystem::create_directory(shm, ec)) GTEST_SKIP() << "no /dev/shm";
+  MapDrive('s', shm);
+  auto across = Op("D:\\out\\moved.vob", "S:\\VTS_01_1.VOB", win::FO_MOVE);
+  EXPECT_EQ(win::SHFileOperationA(across), 0);
+  EXPECT_FALSE(win::FileExists("D:\\out\\moved.vob"));
+  EXPECT_TRUE(ReadHost(shm + "/VTS_01_1.VOB") == source_);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shm), {}), 1);
+  std::filesystem::remove_all(shm, ec);
 }
 
 }  // namespace
