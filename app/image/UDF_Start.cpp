@@ -1,0 +1,186 @@
+#include "image/UDF_Start.h"
+
+#include <cstdio>
+
+#include "common/shared_state.h"
+#include "console/DVD_KEL_main.h"
+#include "console/Set_work_directory.h"
+#include "image/Main_Menu.h"
+#include "image/folder_intake.h"
+#include "image/image_file.h"
+#include "image/image_plan.h"
+#include "image/image_regions.h"
+#include "platform/crc_dll/crc_dll.h"
+#include "platform/vb_error.h"
+#include "platform/vb_events.h"
+#include "platform/vb_msgbox.h"
+#include "platform/win_dll.h"
+#include "platform/win_files.h"
+
+namespace {
+
+bool buildRunning = false;
+bool closeRequested = false;
+
+class RunningBuild {
+public:
+  RunningBuild() {
+    buildRunning = true;
+    closeRequested = false;
+  }
+  ~RunningBuild() {
+    buildRunning = false;
+    closeRequested = false;
+  }
+};
+
+std::string Two(int v) {
+  char s[8];
+  std::snprintf(s, sizeof s, "%02d", v);
+  return s;
+}
+
+// The build instant into the window's date members.
+void KeepBuildInstant(const image::BuildInstant& t) {
+  Main_MenuForm& m = Main_Menu();
+  m.UDF_Year = std::to_string(t.year);
+  m.UDF_Year_H = m.UDF_Year.substr(0, 2);
+  m.UDF_Year_L = m.UDF_Year.substr(m.UDF_Year.size() - 2);
+  m.UDF_Year_H_1 = m.UDF_Year_H.substr(0, 1);
+  m.UDF_Year_H_2 = m.UDF_Year_H.substr(1, 1);
+  m.UDF_Year_L_1 = m.UDF_Year_L.substr(0, 1);
+  m.UDF_Year_L_2 = m.UDF_Year_L.substr(1, 1);
+  auto split = [](int v, std::string& both, std::string& h, std::string& l) {
+    both = Two(v);
+    h = both.substr(0, 1);
+    l = both.substr(1, 1);
+  };
+  split(t.month, m.UDF_Month, m.UDF_Month_H, m.UDF_Month_L);
+  split(t.day, m.UDF_Date, m.UDF_Date_H, m.UDF_Date_L);
+  split(t.hour, m.UDF_Hour, m.UDF_Hour_H, m.UDF_Hour_L);
+  split(t.minute, m.UDF_Minute, m.UDF_Minute_H, m.UDF_Minute_L);
+  split(t.second, m.UDF_Second, m.UDF_Second_H, m.UDF_Second_L);
+}
+
+void ShowProgressStart() {
+  vb::ProgressBar* bar = DVD_KEL_main().ProgressBar1();
+  bar->SetVisible(false);
+  bar->SetValue(bar->Min());
+  Main_Menu().Counter = 0;
+  Main_Menu().Processing_Stop_value = 500;
+  bar->SetMin(0);
+  bar->SetMax(500);
+  bar->SetVisible(true);
+  bar->SetValue(bar->Min());
+  Main_Menu().processing_stop = vbFalse;
+}
+
+void ShowProgress(int64_t done, int64_t total) {
+  int16_t step = static_cast<int16_t>(total > 0 ? done * 500 / total : 0);
+  if (step == Main_Menu().Counter) return;
+  Main_Menu().Counter = step;
+  DVD_KEL_main().ProgressBar1()->SetValue(step);
+}
+
+ImageBuildOutcome Trap(const std::exception& e) {
+  std::fprintf(stderr, "image build: %s\n", e.what());
+  vb::MsgBox("Interal error UDF-001.", vb::vbExclamation, "Message");
+  JobAbortFlag = -1;
+  auto* rt = dynamic_cast<const vb::RuntimeError*>(&e);
+  return (rt && rt->Number() == vb::ErrDiskFull) ? ImageBuildOutcome::NoSpace : ImageBuildOutcome::Failed;
+}
+
+ImageBuildOutcome RunBuild(const std::string& imagePath) {
+  Main_MenuForm& menu = Main_Menu();
+  menu.Opertion_Stop = vbFalse;
+  menu.StatusBar1()->SetSimpleText("  Please waiting...");
+
+  // One snapshot of the folder and one reading of the clock feed every region.
+  image::ImagePlan plan;
+  try {
+    plan = image::MakeImagePlan(image::SnapshotVideoTsFolder(menu.Drop_dir_name), image::CaptureBuildInstant());
+  } catch (const image::PlanRefusal& refusal) {
+    vb::MsgBox(refusal.what(), vb::vbExclamation, "Message");
+    JobAbortFlag = -1;
+    menu.StatusBar1()->SetSimpleText("");
+    return ImageBuildOutcome::Failed;
+  }
+  KeepBuildInstant(plan.instant);
+
+  ShowProgressStart();
+  DVD_KEL_main().Label10()->SetCaption(image::RemainingTimeCaption(plan.totalSectors, &menu.remain_play_time));
+  vb::DoEvents();
+
+  auto* getCksum = win::Bind<GetCksum_fn>("CRC_DLL", "_GetCksum@8");
+  image::HeadArea head = image::BuildHeadArea(plan);
+  image::StampDescriptorCrcs(plan, head, [getCksum](const uint8_t* data, int16_t n) { return getCksum(data, n); });
+
+  image::WriteHooks hooks;
+  hooks.progress = ShowProgress;
+  hooks.stopRequested = [] { return Main_Menu().Opertion_Stop != vbFalse || closeRequested; };
+  image::WriteResult result = image::WriteDiscImage(plan, head, imagePath, hooks);
+
+  menu.processing_stop = vbTrue;
+  if (result == image::WriteResult::Stopped) {
+    menu.StatusBar1()->SetSimpleText("  Opertion stopped !!!");
+    return ImageBuildOutcome::Stopped;
+  }
+  menu.StatusBar1()->SetSimpleText("");
+  return ImageBuildOutcome::Built;
+}
+
+}  // namespace
+
+bool ImageBuildRunning() { return buildRunning; }
+
+void CloseImageFiles() {
+  if (buildRunning) closeRequested = true;
+}
+
+std::string DiscImagePath(const std::string& vobName, const std::string& workFolder) {
+  if (vobName.size() < 3) throw vb::RuntimeError(vb::ErrBadFileName, "Image name too short: " + vobName);
+  std::string name = vobName.substr(0, vobName.size() - 3) + "dvi";
+  std::string folder = workFolder;
+  if (folder.empty() || folder.back() != '\\') folder += "\\";
+  std::string path = folder + name;
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".dvi") != 0) {
+    if (path.size() >= 4 && path[path.size() - 4] == '.')
+      path = path.substr(0, path.size() - 4) + ".dvi";
+    else
+      path += ".dvi";
+  }
+  return path;
+}
+
+ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath) {
+  if (buildRunning) return ImageBuildOutcome::Busy;
+  RunningBuild running;
+  try {
+    return RunBuild(imagePath);
+  } catch (const std::exception& e) {
+    Main_Menu().processing_stop = vbTrue;
+    return Trap(e);
+  }
+}
+
+ImageBuildOutcome CreateDiscImage() {
+  if (buildRunning) return ImageBuildOutcome::Busy;
+  try {
+    ImageFileName = DiscImagePath(ImageFileName, DVD_KEL_main().Directory_Encoding_vob_files);
+    Main_Menu().Save_UDF_File_Name = ImageFileName;
+    // An old image of that name goes at once, without a question.
+    if (win::FileExists(ImageFileName)) win::DeleteFileA(ImageFileName);
+  } catch (const std::exception& e) {
+    return Trap(e);
+  }
+
+  int32_t need = 500 + 1000 * static_cast<int32_t>(VobFileCount);
+  if (!(need < Set_work_directory().Check_Disk_free_space)) {
+    vb::MsgBox("You don't have enough disk space to create a DVD Image file!", vb::vbOKOnly);
+    DVD_KEL_main().Label8()->SetCaption("Stopped");
+    DVD_KEL_main().Stop_processing_flag = vbTrue;
+    DVD_KEL_main().Freeze_exit = vbFalse;
+    return ImageBuildOutcome::NoSpace;
+  }
+  return BuildImageFromFolder(ImageFileName);
+}

@@ -1,0 +1,153 @@
+#include "image/image_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/vb_error.h"
+#include "platform/vb_events.h"
+#include "platform/win_files.h"
+#include "platform/win_paths.h"
+
+namespace image {
+namespace {
+
+constexpr int64_t kChunk = 8 << 20;  // large enough for full speed, small enough to keep events flowing
+
+[[noreturn]] void FailIo(int err, const char* what) {
+  int number = (err == ENOSPC || err == EDQUOT) ? vb::ErrDiskFull : vb::ErrDeviceIO;
+  throw vb::RuntimeError(number, std::string(what) + ": " + std::strerror(err));
+}
+
+// Removes a file on scope exit unless released.
+class RemoveOnExit {
+public:
+  explicit RemoveOnExit(std::string winPath) : path_(std::move(winPath)) {}
+  ~RemoveOnExit() {
+    if (!path_.empty()) win::TryDeleteFile(path_);
+  }
+  void Release() { path_.clear(); }
+
+private:
+  std::string path_;
+};
+
+bool CopyByReadWrite(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset, int64_t size,
+                     const std::function<bool(int64_t)>& afterChunk) {
+  std::vector<uint8_t> buf(static_cast<size_t>(std::min(size, kChunk)));
+  int64_t done = 0;
+  while (done < size) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(kChunk, size - done));
+    size_t got = 0;
+    while (got < want) {
+      ssize_t r = ::pread(srcFd, buf.data() + got, want - got, srcOffset + done + static_cast<int64_t>(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) FailIo(errno, "Cannot read a DVD file");
+      if (r == 0) throw vb::RuntimeError(vb::ErrInputPastEnd, "A DVD file is shorter than listed");
+      got += static_cast<size_t>(r);
+    }
+    size_t put = 0;
+    while (put < want) {
+      ssize_t w = ::pwrite(dstFd, buf.data() + put, want - put, dstOffset + done + static_cast<int64_t>(put));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) FailIo(errno, "Cannot write the image");
+      put += static_cast<size_t>(w);
+    }
+    done += static_cast<int64_t>(want);
+    if (afterChunk && !afterChunk(static_cast<int64_t>(want))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CopyRange(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset, int64_t size,
+               const std::function<bool(int64_t)>& afterChunk) {
+  int64_t done = 0;
+  while (done < size) {
+    loff_t in = srcOffset + done, out = dstOffset + done;
+    size_t want = static_cast<size_t>(std::min<int64_t>(kChunk, size - done));
+    ssize_t r = ::copy_file_range(srcFd, &in, dstFd, &out, want, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+      // Some file systems cannot copy in the kernel: move the rest through a buffer.
+      return CopyByReadWrite(srcFd, srcOffset + done, dstFd, dstOffset + done, size - done, afterChunk);
+    }
+    if (r < 0) FailIo(errno, "Cannot copy a DVD file into the image");
+    if (r == 0) throw vb::RuntimeError(vb::ErrInputPastEnd, "A DVD file is shorter than listed");
+    done += r;
+    if (afterChunk && !afterChunk(r)) return false;
+  }
+  return true;
+}
+
+std::string ScratchFolder() { return win::AppPath() + "\\Tessid1.02\\UDF_INIT_File"; }
+
+WriteResult WriteDiscImage(const ImagePlan& plan, const HeadArea& head, const std::string& imagePath,
+                           const WriteHooks& hooks) {
+  const int64_t total = plan.ImageBytes();
+  int64_t written = 0;
+  vb::EventPump pump(30);
+  auto stopped = [&] { return hooks.stopRequested && hooks.stopRequested(); };
+  auto advance = [&](int64_t n) {
+    written += n;
+    if (hooks.progress) hooks.progress(written, total);
+    pump.Maybe();
+    return !stopped();
+  };
+
+  const std::string tempPath = imagePath + ".part";
+  win::File image = win::File::Create(tempPath);
+  RemoveOnExit removeTemp(tempPath);
+  const std::string scratch = ScratchFolder();
+
+  // A region goes through its scratch file into the image at its first sector.
+  auto appendRegion = [&](const char* name, int64_t firstSector, const uint8_t* bytes, int64_t sectors) {
+    const std::string path = win::JoinPath(scratch, name);
+    RemoveOnExit removeScratch(path);
+    {
+      win::File out = win::File::Create(path);
+      out.Write(bytes, static_cast<size_t>(sectors * kSectorSize));
+      out.Close();
+    }
+    win::File in = win::File::OpenRead(path);
+    if (in.Size() != sectors * kSectorSize)
+      throw vb::RuntimeError(vb::ErrDeviceIO, std::string("Scratch file ") + name + " has the wrong size");
+    CopyRange(in.Fd(), 0, image.Fd(), firstSector * kSectorSize, sectors * kSectorSize, nullptr);
+    in.Close();
+    win::DeleteFileA(path);
+    removeScratch.Release();
+    return advance(sectors * kSectorSize);
+  };
+
+  for (const Region& r : HeadRegions(plan))
+    if (!appendRegion(r.scratchName, r.firstSector, head.data() + r.firstSector * kSectorSize, r.sectors))
+      return WriteResult::Stopped;
+
+  // The data of the DVD files, each at the sector the plan gave it.
+  for (const DvdFile& f : plan.files) {
+    win::File src = win::File::OpenRead(win::JoinPath(plan.folder, f.storedName));
+    if (src.Size() != f.size)
+      throw vb::RuntimeError(vb::ErrDeviceIO, f.dvdName + " changed its size during the build");
+    if (!CopyRange(src.Fd(), 0, image.Fd(), f.startSector * kSectorSize, f.size, advance))
+      return WriteResult::Stopped;
+  }
+
+  const Sector anchor = BuildClosingAnchor(plan);
+  if (!appendRegion("Second_Anchor.udi", plan.ClosingAnchorSector(), anchor.data(), 1)) return WriteResult::Stopped;
+
+  if (image.Size() != total)
+    throw vb::RuntimeError(vb::ErrDeviceIO, "The image has the wrong size");
+  // Closing a duplicate reports a write the file system deferred to the close.
+  int dup = ::dup(image.Fd());
+  if (dup < 0 || ::close(dup) != 0) FailIo(errno, "Cannot close the image");
+  image.Close();
+  win::RenameFile(tempPath, imagePath);
+  removeTemp.Release();
+  return WriteResult::Written;
+}
+
+}  // namespace image

@@ -1,0 +1,372 @@
+// Whole image builds of real VIDEO_TS folders, checked by readers we did not
+// write (isoinfo, xorriso, udfinfo, 7z, libudfread, libdvdread, lsdvd), and
+// the builds that must leave no image: disk full, a source gone, a stop.
+#include <dvdread/dvd_reader.h>
+#include <sys/mount.h>
+#include <udfread/udfread.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "common/shared_state.h"
+#include "console/DVD_KEL_main.h"
+#include "console/Set_work_directory.h"
+#include "image/Main_Menu.h"
+#include "image/UDF_Start.h"
+#include "image/folder_intake.h"
+#include "strell_test.h"
+#include "video_ts_folders.h"
+
+namespace fs = std::filesystem;
+using testfolders::Kind;
+
+namespace {
+
+// The DVD files of a folder in disc order, as the image must place them.
+std::vector<std::string> DiscOrder(const std::string& folder) {
+  std::vector<std::string> order;
+  auto add = [&](const std::string& n) {
+    if (fs::exists(folder + "/" + n)) order.push_back(n);
+  };
+  add("VIDEO_TS.IFO");
+  add("VIDEO_TS.VOB");
+  add("VIDEO_TS.BUP");
+  add("VTS_01_0.IFO");
+  add("VTS_01_0.VOB");
+  for (int v = 1; fs::exists(folder + "/VTS_01_" + std::to_string(v) + ".VOB"); ++v)
+    order.push_back("VTS_01_" + std::to_string(v) + ".VOB");
+  add("VTS_01_0.BUP");
+  return order;
+}
+
+std::map<std::string, int64_t> ExpectedSectors(const std::string& folder) {
+  std::map<std::string, int64_t> at;
+  int64_t sector = 288;
+  for (const auto& n : DiscOrder(folder)) {
+    at[n] = sector;
+    sector += static_cast<int64_t>(fs::file_size(folder + "/" + n)) / 2048;
+  }
+  return at;
+}
+
+std::string UdfReadFile(udfread* udf, const std::string& path) {
+  UDFFILE* f = udfread_file_open(udf, path.c_str());
+  if (!f) return "<not found>";
+  std::string data(static_cast<size_t>(udfread_file_size(f)), '\0');
+  int64_t got = udfread_file_read(f, data.data(), data.size());
+  udfread_file_close(f);
+  if (got != static_cast<int64_t>(data.size())) return "<short read>";
+  return data;
+}
+
+// What libdvdread reads of a DVD file through its own domains.
+std::string DvdReadFile(dvd_reader_t* dvd, const std::string& name) {
+  int title = name.rfind("VTS_", 0) == 0 ? 1 : 0;
+  dvd_read_domain_t domain;
+  std::string ext = name.substr(name.size() - 3);
+  if (ext == "IFO") domain = DVD_READ_INFO_FILE;
+  else if (ext == "BUP") domain = DVD_READ_INFO_BACKUP_FILE;
+  else if (name == "VIDEO_TS.VOB" || name == "VTS_01_0.VOB") domain = DVD_READ_MENU_VOBS;
+  else domain = DVD_READ_TITLE_VOBS;
+  dvd_file_t* f = DVDOpenFile(dvd, title, domain);
+  if (!f) return "<not opened>";
+  std::string data(static_cast<size_t>(DVDFileSize(f)) * 2048, '\0');
+  bool ok;
+  if (domain == DVD_READ_INFO_FILE || domain == DVD_READ_INFO_BACKUP_FILE)
+    ok = DVDReadBytes(f, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+  else
+    ok = DVDReadBlocks(f, 0, data.size() / 2048, reinterpret_cast<unsigned char*>(data.data())) ==
+         static_cast<ssize_t>(data.size() / 2048);
+  DVDCloseFile(f);
+  return ok ? data : "<short read>";
+}
+
+class ImageBuildTest : public StrellTest {
+protected:
+  void SetUp() override {
+    StrellTest::SetUp();
+    fs::create_directories(Home() + "/Tessid1.02/UDF_INIT_File");
+    work_ = Tmp() + "/work";
+    JobAbortFlag = 0;
+    VobFileCount = 1;
+    Set_work_directory().Check_Disk_free_space = 100000;
+    DVD_KEL_main().Stop_processing_flag = vbFalse;
+    DVD_KEL_main().Directory_Encoding_vob_files = Win(work_) + "\\";
+    ImageFileName = "DVD_kel.vob";
+  }
+
+  std::string Source(Kind kind) {
+    std::string why;
+    std::string folder = testfolders::Folder(kind, &why);
+    if (folder.empty()) ADD_FAILURE() << "could not make a VIDEO_TS folder: " << why;
+    return folder;
+  }
+
+  ImageBuildOutcome Build(const std::string& folder) {
+    Main_Menu().Drop_dir_name = Win(folder);
+    return CreateDiscImage();
+  }
+
+  std::string Image() const { return work_ + "/DVD_kel.dvi"; }
+
+  // Files of the scratch folder (the folder ships with a hidden placeholder).
+  std::vector<std::string> ScratchFiles() const {
+    std::vector<std::string> v;
+    for (const auto& n : testfolders::FileNames(Home() + "/Tessid1.02/UDF_INIT_File"))
+      if (n[0] != '.') v.push_back(n);
+    return v;
+  }
+
+  // Nothing of a build is left: no image, no partial image, no scratch file.
+  void ExpectNothingLeft(const std::string& workFolder) {
+    for (const auto& n : testfolders::FileNames(workFolder)) ADD_FAILURE() << "left in the work folder: " << n;
+    EXPECT_TRUE(ScratchFiles().empty());
+  }
+
+  std::string work_;
+};
+
+class OutsideReadersTest : public ImageBuildTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(OutsideReadersTest, EveryReaderFindsEveryFileAtItsSector) {
+  const std::string src = Source(GetParam());
+  ASSERT_FALSE(src.empty());
+  ASSERT_EQ(Build(src), ImageBuildOutcome::Built) << ::testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(JobAbortFlag, 0);
+  EXPECT_EQ(Main_Menu().Save_UDF_File_Name, ImageFileName);
+  EXPECT_EQ(testfolders::FileNames(work_), std::vector<std::string>{"DVD_kel.dvi"});
+  EXPECT_TRUE(ScratchFiles().empty());
+
+  const std::vector<std::string> files = DiscOrder(src);
+  const std::map<std::string, int64_t> sectors = ExpectedSectors(src);
+  int64_t dataBytes = 0;
+  for (const auto& n : files) dataBytes += static_cast<int64_t>(fs::file_size(src + "/" + n));
+  EXPECT_EQ(static_cast<int64_t>(fs::file_size(Image())), dataBytes + 289 * 2048);
+  const std::string q = "'" + Image() + "'";
+
+  std::string out;
+  ASSERT_EQ(RunCommand("isoinfo -l -i " + q, &out), 0) << out;
+  std::map<std::string, int64_t> isoSectors;
+  std::regex isoLine(R"(\[\s*(\d+) 00\]\s+(\S+);1)");
+  for (std::sregex_iterator it(out.begin(), out.end(), isoLine), end; it != end; ++it)
+    isoSectors[(*it)[2]] = std::stoll((*it)[1]);
+  EXPECT_EQ(isoSectors, sectors) << out;
+
+  ASSERT_EQ(RunCommand("xorriso -abort_on FAILURE -indev " + q + " -find /VIDEO_TS -type f -exec report_lba --", &out), 0)
+      << out;
+  std::map<std::string, int64_t> xorrisoSectors;
+  std::regex lbaLine(R"(File data lba:\s*0 ,\s*(\d+) ,.*'/VIDEO_TS/([^']+)')");
+  for (std::sregex_iterator it(out.begin(), out.end(), lbaLine), end; it != end; ++it)
+    xorrisoSectors[(*it)[2]] = std::stoll((*it)[1]);
+  EXPECT_EQ(xorrisoSectors, sectors) << out;
+
+  ASSERT_EQ(RunCommand("udfinfo " + q, &out), 0) << out;
+  EXPECT_NE(out.find("udfrev=1.02\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("integrity=closed\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("numfiles=" + std::to_string(files.size()) + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("impid=*Quorm\n"), std::string::npos) << out;
+
+  const std::string extracted = Tmp() + "/7z";
+  ASSERT_EQ(RunCommand("7z x -tudf -y -o'" + extracted + "' " + q, &out), 0) << out;
+  EXPECT_EQ(testfolders::FileNames(extracted + "/VIDEO_TS"), testfolders::FileNames(src));
+
+  udfread* udf = udfread_init();
+  ASSERT_TRUE(udfread_open(udf, Image().c_str()) >= 0);
+  dvd_reader_t* dvd = DVDOpen(Image().c_str());
+  ASSERT_NE(dvd, nullptr);
+  std::string titleVobs;
+  for (const auto& n : files) {
+    const std::string original = testfolders::ReadAll(src + "/" + n);
+    EXPECT_TRUE(testfolders::ReadAll(extracted + "/VIDEO_TS/" + n) == original) << "7z: " << n;
+    EXPECT_TRUE(UdfReadFile(udf, "/VIDEO_TS/" + n) == original) << "libudfread: " << n;
+    if (n.rfind("VTS_01_", 0) == 0 && n[7] != '0')
+      titleVobs += original;  // libdvdread reads the title VOBs as one
+    else
+      EXPECT_TRUE(DvdReadFile(dvd, n) == original) << "libdvdread: " << n;
+  }
+  EXPECT_TRUE(DvdReadFile(dvd, "VTS_01_1.VOB") == titleVobs) << "libdvdread: the title VOBs";
+  DVDClose(dvd);
+  udfread_close(udf);
+
+  ASSERT_EQ(RunCommand("lsdvd " + q, &out), 0) << out;
+  EXPECT_NE(out.find("Title: 01"), std::string::npos) << out;
+}
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+  const char* names[] = {"OneTitleVob", "SeveralTitleVobs", "WithMenus"};
+  return names[static_cast<int>(info.param)];
+}
+INSTANTIATE_TEST_SUITE_P(Folders, OutsideReadersTest,
+                         ::testing::Values(Kind::OneTitleVob, Kind::SeveralTitleVobs, Kind::WithMenus), KindName);
+
+// Positions beyond 4 GiB: four more title VOBs just under 1 GiB (sparse, so
+// they cost no disk to make) put VTS_01_0.BUP past the 32-bit offsets.
+TEST_F(ImageBuildTest, ImageBeyondFourGigabytes) {
+  const std::string src = Tmp() + "/big/VIDEO_TS";
+  testfolders::CopyFolder(Source(Kind::OneTitleVob), src);
+  for (int v = 2; v <= 5; ++v) {
+    const std::string vob = src + "/VTS_01_" + std::to_string(v) + ".VOB";
+    std::ofstream{vob};
+    fs::resize_file(vob, (int64_t{1} << 30) - 2048);
+  }
+  ASSERT_EQ(Build(src), ImageBuildOutcome::Built) << ::testing::PrintToString(BoxTexts());
+  EXPECT_GT(static_cast<int64_t>(fs::file_size(Image())), int64_t{1} << 32);
+  std::string out;
+  ASSERT_EQ(RunCommand("isoinfo -l -i '" + Image() + "'", &out), 0) << out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\[\s*(\d+) 00\]\s+VTS_01_0\.BUP;1)"))) << out;
+  EXPECT_EQ(std::stoll(m[1]), ExpectedSectors(src)["VTS_01_0.BUP"]);
+  udfread* udf = udfread_init();
+  ASSERT_TRUE(udfread_open(udf, Image().c_str()) >= 0);
+  EXPECT_TRUE(UdfReadFile(udf, "/VIDEO_TS/VTS_01_0.BUP") == testfolders::ReadAll(src + "/VTS_01_0.BUP"));
+  udfread_close(udf);
+  ASSERT_EQ(RunCommand("udfinfo '" + Image() + "'", &out), 0) << out;
+  EXPECT_NE(out.find("integrity=closed"), std::string::npos) << out;
+}
+
+// The build lists the folder itself: a menu VOB gone since the window's
+// intake does not shift the other files.
+TEST_F(ImageBuildTest, BuildTakesTheFolderAsItIsNow) {
+  const std::string src = Tmp() + "/dvd/VIDEO_TS";
+  testfolders::CopyFolder(Source(Kind::WithMenus), src);
+  Main_Menu().Drop_dir_name = Win(src);
+  LoadVideoTsFolder();
+  ASSERT_EQ(ImageFileNames[5], "VTS_01_0.VOB");
+  fs::remove(src + "/VTS_01_0.VOB");
+  ASSERT_EQ(CreateDiscImage(), ImageBuildOutcome::Built) << ::testing::PrintToString(BoxTexts());
+  std::string out;
+  ASSERT_EQ(RunCommand("7z x -tudf -y -o'" + Tmp() + "/x' '" + Image() + "'", &out), 0) << out;
+  for (const auto& n : testfolders::FileNames(src))
+    EXPECT_TRUE(testfolders::ReadAll(Tmp() + "/x/VIDEO_TS/" + n) == testfolders::ReadAll(src + "/" + n)) << n;
+  EXPECT_FALSE(fs::exists(Tmp() + "/x/VIDEO_TS/VTS_01_0.VOB"));
+}
+
+// --- Builds that leave no image -------------------------------------------------
+
+TEST_F(ImageBuildTest, DiskFullLeavesNoImage) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  const std::string small = Tmp() + "/small";
+  fs::create_directories(small);
+  ASSERT_EQ(mount("tmpfs", small.c_str(), "tmpfs", 0, "size=400k"), 0) << strerror(errno);
+  DVD_KEL_main().Directory_Encoding_vob_files = Win(small);
+  Answer(vb::vbOK);
+  ImageBuildOutcome outcome = Build(Source(Kind::WithMenus));
+  EXPECT_EQ(outcome, ImageBuildOutcome::NoSpace);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Interal error UDF-001."});
+  EXPECT_EQ(JobAbortFlag, -1);
+  ExpectNothingLeft(small);
+  umount(small.c_str());
+}
+
+TEST_F(ImageBuildTest, SourceRemovedDuringTheBuildLeavesNoImage) {
+  const std::string src = Tmp() + "/dvd/VIDEO_TS";
+  testfolders::CopyFolder(Source(Kind::SeveralTitleVobs), src);
+  // Runs when the build first lets events run, after it has listed the folder.
+  Answer(vb::vbOK);
+  QTimer::singleShot(0, [&] { fs::remove(src + "/VTS_01_0.BUP"); });
+  EXPECT_EQ(Build(src), ImageBuildOutcome::Failed);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Interal error UDF-001."});
+  EXPECT_EQ(Boxes()[0].style, vb::vbExclamation);
+  EXPECT_EQ(Boxes()[0].title, "Message");
+  EXPECT_EQ(JobAbortFlag, -1);
+  EXPECT_EQ(DVD_KEL_main().Stop_processing_flag, vbFalse);
+  ExpectNothingLeft(work_);
+}
+
+TEST_F(ImageBuildTest, StoppedBuildLeavesNoImage) {
+  QTimer::singleShot(0, [] { Main_Menu().Opertion_Stop = vbTrue; });
+  EXPECT_EQ(Build(Source(Kind::OneTitleVob)), ImageBuildOutcome::Stopped);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(Main_Menu().StatusBar1()->SimpleText(), "  Opertion stopped !!!");
+  EXPECT_EQ(JobAbortFlag, 0);
+  ExpectNothingLeft(work_);
+}
+
+TEST_F(ImageBuildTest, SecondBuildAndCloseDuringABuildAreRefused) {
+  ImageBuildOutcome second = ImageBuildOutcome::Built;
+  bool unloaded = true;
+  QTimer::singleShot(0, [&] {
+    second = CreateDiscImage();
+    unloaded = Main_Menu().Unload();
+  });
+  EXPECT_EQ(Build(Source(Kind::OneTitleVob)), ImageBuildOutcome::Built);
+  EXPECT_EQ(second, ImageBuildOutcome::Busy);
+  EXPECT_FALSE(unloaded);
+  std::string out;
+  EXPECT_EQ(RunCommand("udfinfo '" + Image() + "'", &out), 0) << out;
+}
+
+TEST_F(ImageBuildTest, FreeSpaceMustExceedTheNeed) {
+  std::ofstream(Image()) << "an old image";
+  Answer(vb::vbOK);
+  Set_work_directory().Check_Disk_free_space = 1500;  // one VOB needs 1,500 MB
+  EXPECT_EQ(Build(Source(Kind::OneTitleVob)), ImageBuildOutcome::NoSpace);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You don't have enough disk space to create a DVD Image file!"});
+  EXPECT_EQ(DVD_KEL_main().Label8()->Caption(), "Stopped");
+  EXPECT_EQ(DVD_KEL_main().Stop_processing_flag, vbTrue);
+  EXPECT_EQ(DVD_KEL_main().Freeze_exit, vbFalse);
+  ExpectNothingLeft(work_);  // the old image went first
+
+  Set_work_directory().Check_Disk_free_space = 1501;
+  ImageFileName = "DVD_kel.vob";
+  EXPECT_EQ(Build(Source(Kind::OneTitleVob)), ImageBuildOutcome::Built);
+}
+
+TEST_F(ImageBuildTest, FolderTheLayoutCannotHoldIsRefused) {
+  const std::string src = Tmp() + "/dvd/VIDEO_TS";
+  testfolders::CopyFolder(Source(Kind::OneTitleVob), src);
+  for (int v = 2; v <= 10; ++v) fs::copy_file(src + "/VTS_01_1.VOB", src + "/VTS_01_" + std::to_string(v) + ".VOB");
+  Answer(vb::vbOK);
+  EXPECT_EQ(Build(src), ImageBuildOutcome::Failed);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(BoxTexts()[0].find("more than 9 title VOB files"), std::string::npos) << BoxTexts()[0];
+  EXPECT_EQ(JobAbortFlag, -1);
+  ExpectNothingLeft(work_);
+}
+
+// --- Folder intake ------------------------------------------------------------------
+
+TEST_F(ImageBuildTest, IntakeListsTheFolderAndRefusesWhatIsNoFolder) {
+  const std::string src = Source(Kind::WithMenus);
+  Main_Menu().Drop_dir_name = Win(src);
+  LoadVideoTsFolder();
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(TitleVobCount, 1);
+  EXPECT_EQ(TitleSetCount, 1);
+  EXPECT_EQ(ImageFileSizes[1], static_cast<int64_t>(fs::file_size(src + "/VIDEO_TS.IFO")));
+  EXPECT_EQ(Main_Menu().ListCount(), 7);
+  EXPECT_EQ(Main_Menu().ListLine(0), "VIDEO_TS.IFO" + std::string(16, ' ') + "\\VIDEO_TS" + std::string(36, ' ') +
+                                         std::to_string(fs::file_size(src + "/VIDEO_TS.IFO")));
+  EXPECT_EQ(Main_Menu().ListLine(6).substr(0, 12 + 15 + 9 + 30), "VTS_01_1.VOB" + std::string(15, ' ') + "\\VIDEO_TS" + std::string(30, ' '));
+  EXPECT_EQ(Main_Menu().StatusBar1()->SimpleText(), " ");
+
+  struct Case {
+    std::string dir;
+    std::string message;
+  };
+  const std::string noBup = Tmp() + "/nobup";
+  testfolders::CopyFolder(Source(Kind::OneTitleVob), noBup);
+  fs::remove(noBup + "/VTS_01_0.BUP");
+  const std::string noVob = Tmp() + "/novob";
+  testfolders::CopyFolder(Source(Kind::OneTitleVob), noVob);
+  fs::remove(noVob + "/VTS_01_1.VOB");
+  for (const Case& c : {Case{src + "/VTS_01_1.VOB", "Please select directory name !!! "},
+                        Case{noBup, "There is not VTS_01_0.BUP in this directory!"},
+                        Case{noVob, "Please check DVD files in 'VIDEO_TS' directory!"}}) {
+    script_.log.clear();
+    Answer(vb::vbOK);
+    Main_Menu().Drop_dir_name = Win(c.dir);
+    LoadVideoTsFolder();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message}) << c.dir;
+    EXPECT_EQ(TitleVobCount, 1);  // the table keeps the last complete intake
+    EXPECT_EQ(Main_Menu().ListLine(6), " ");
+  }
+}
+
+}  // namespace
