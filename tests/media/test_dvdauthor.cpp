@@ -2,6 +2,10 @@
 // checker opens and plays the folder it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "dvdcheck.h"
 #include "outside_tools.h"
 #include "strell_test.h"
@@ -48,6 +52,74 @@ TEST_F(DvdauthorTest, AuthoredMuxedVobOpensAndPlaysInTheChecker) {
     ASSERT_EQ(l.titles[0].audioFormats.size(), 1u) << l.raw;
     EXPECT_EQ(l.titles[0].audioFormats[0], c.audio == AudioKind::Ac3 ? "ac3" : "lpcm");
   }
+}
+
+// The image readers on an image of an authored folder, and the checker on the image.
+TEST_F(DvdauthorTest, ImageReadersAndCheckerAgreeOnAnImage) {
+  TestVobSet s;
+  s.cells = 2;
+  vobmux::MuxResult r = MakeTestVobSet(Tmp() + "/in", s);
+  std::string dvd = Tmp() + "/dvd", img = Tmp() + "/disc.iso", out;
+  ASSERT_EQ(outside::Run("VIDEO_FORMAT=NTSC dvdauthor -o " + outside::Quote(dvd) + " -t " + outside::Quote(r.files[0]) +
+                             " && VIDEO_FORMAT=NTSC dvdauthor -o " + outside::Quote(dvd) + " -T",
+                         &out), 0) << out;
+  ASSERT_EQ(outside::Run("genisoimage -quiet -dvd-video -V STRELL -o " + outside::Quote(img) + " " + outside::Quote(dvd), &out), 0) << out;
+  const uint64_t vobBytes = std::filesystem::file_size(dvd + "/VIDEO_TS/VTS_01_1.VOB");
+
+  outside::IsoInfoResult iso = outside::IsoInfo(img);
+  ASSERT_EQ(iso.exitCode, 0) << iso.raw;
+  EXPECT_EQ(iso.header["Volume id"], "STRELL");
+  EXPECT_EQ(iso.header["Logical block size"], "2048");
+  const outside::IsoFile* f = iso.Find("/VIDEO_TS/VTS_01_1.VOB");
+  ASSERT_TRUE(f) << iso.raw;
+  EXPECT_EQ(f->size, vobBytes);
+
+  outside::XorrisoResult x = outside::Xorriso(img);
+  EXPECT_EQ(x.exitCode, 0) << x.raw;
+  EXPECT_TRUE(x.problems.empty()) << x.raw;
+  auto xf = std::find_if(x.files.begin(), x.files.end(), [](const auto& e) { return e.path == "/VIDEO_TS/VTS_01_1.VOB"; });
+  ASSERT_NE(xf, x.files.end()) << x.raw;
+  EXPECT_EQ(xf->lba, f->extent);
+  EXPECT_EQ(xf->size, vobBytes);
+
+  outside::UdfInfoResult u = outside::UdfInfo(img);
+  EXPECT_EQ(u.exitCode, 0) << u.raw;
+  EXPECT_EQ(u.fields["udfrev"], "1.02");
+  EXPECT_EQ(u.fields["label"], "STRELL");
+
+  outside::SevenZipResult z = outside::SevenZip(img);
+  EXPECT_EQ(z.exitCode, 0) << z.raw;
+  EXPECT_EQ(z.type, "Udf");
+  EXPECT_TRUE(z.problems.empty()) << z.raw;
+  auto ze = std::find_if(z.entries.begin(), z.entries.end(), [](const auto& e) { return e.path == "VIDEO_TS/VTS_01_1.VOB"; });
+  ASSERT_NE(ze, z.entries.end()) << z.raw;
+  EXPECT_EQ(ze->size, vobBytes);
+
+  dvdcheck::DiscInfo d = dvdcheck::Inspect(img);
+  ASSERT_TRUE(d.ok()) << d.Problems();
+  ASSERT_EQ(d.titles.size(), 1u);
+  EXPECT_EQ(d.titleSets[0].vobuAdmapCount, r.vobus.size());
+  dvdcheck::WalkResult w = dvdcheck::Walk(img);
+  EXPECT_TRUE(w.ok() && w.ended) << w.Problems() << w.text;
+}
+
+// A checker that never fails checks nothing: a damaged title-set IFO (and BUP) is a problem.
+TEST_F(DvdauthorTest, CheckerReportsWhatLibdvdreadComplainsAbout) {
+  TestVobSet s;
+  vobmux::MuxResult r = MakeTestVobSet(Tmp() + "/in", s);
+  std::string dvd = Tmp() + "/dvd", out;
+  ASSERT_EQ(outside::Run("VIDEO_FORMAT=NTSC dvdauthor -o " + outside::Quote(dvd) + " -t " + outside::Quote(r.files[0]) +
+                             " && VIDEO_FORMAT=NTSC dvdauthor -o " + outside::Quote(dvd) + " -T",
+                         &out), 0) << out;
+  ASSERT_TRUE(dvdcheck::Inspect(dvd).ok());
+  for (const char* name : {"/VIDEO_TS/VTS_01_0.IFO", "/VIDEO_TS/VTS_01_0.BUP"}) {
+    std::fstream f(dvd + name, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(0);
+    f.write("BROKEN-IFO-HEAD", 12);
+  }
+  dvdcheck::DiscInfo d = dvdcheck::Inspect(dvd);
+  EXPECT_FALSE(d.ok()) << d.text;
+  EXPECT_FALSE(d.problems.empty());
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ const SetCase kSets[] = {
     {"PalAc3SixCellsVob3", Make(true, AudioKind::Ac3, 6, 1, 3), 6},
     {"PalLpcmThreeFiles", Make(true, AudioKind::Lpcm, 1, 3), 2.88},
     {"NtscAc3SixtyOneCells", Make(false, AudioKind::Ac3, 61, 1), 61},
+    {"PalVideoOnly", Make(true, AudioKind::None, 1, 1), 2.88},
 };
 
 class VobSetTest : public StrellTest, public ::testing::WithParamInterface<SetCase> {};
@@ -69,6 +70,7 @@ TEST_P(VobSetTest, FfprobeReadsEveryFileWithTheRightStreamsAndLength) {
   vobmux::MuxResult r = MakeTestVobSet(Tmp() + "/vob", c.set);
   const bool pal = c.set.pal;
   const double vobu = pal ? 0.48 : 0.5005;
+  const bool hasAudio = c.set.audio != AudioKind::None;
   const char* audioCodec = c.set.audio == AudioKind::Ac3 ? "ac3" : "pcm_dvd";
   ASSERT_EQ(int(r.files.size()), c.set.files);
   EXPECT_EQ(std::filesystem::path(r.files[0]).filename(), "DVD_kel.vob");
@@ -84,11 +86,13 @@ TEST_P(VobSetTest, FfprobeReadsEveryFileWithTheRightStreamsAndLength) {
     EXPECT_EQ(ProbeErrors(p, !IsNav(ReadSet({f}), 0)), "");
     const outside::ProbeStream* v = p.Find("video");
     const outside::ProbeStream* a = p.Find("audio");
-    ASSERT_TRUE(v && a) << p.raw;
+    ASSERT_TRUE(v) << p.raw;
+    ASSERT_EQ(a != nullptr, hasAudio) << p.raw;
     EXPECT_EQ(v->codec, "mpeg2video");
     EXPECT_EQ(v->width, 720);
     EXPECT_EQ(v->height, pal ? 576 : 480);
     EXPECT_EQ(v->frameRate, pal ? "25/1" : "30000/1001");
+    if (!a) continue;
     EXPECT_EQ(a->codec, audioCodec);
     EXPECT_EQ(a->sampleRate, 48000);
     EXPECT_EQ(a->channels, 2);
@@ -108,7 +112,8 @@ TEST_P(VobSetTest, FfprobeReadsEveryFileWithTheRightStreamsAndLength) {
   EXPECT_NEAR(r.seconds, c.seconds, vobu);
   // Audio covers the video.
   const outside::ProbeStream* a = p.Find("audio");
-  ASSERT_TRUE(a);
+  ASSERT_EQ(a != nullptr, hasAudio);
+  if (!a) return;
   double audioSec = c.set.audio == AudioKind::Ac3 ? a->frames * 0.032 : -1;
   if (audioSec >= 0) {
     EXPECT_NEAR(audioSec, r.seconds, 0.1);
@@ -196,12 +201,16 @@ TEST_P(VobSetTest, NextPointersVisitEveryVobuWithItsEndAddressAndIds) {
     if (n.ref3) {
       EXPECT_LE(n.ref2, n.ref3);
     }
+    EXPECT_EQ(r.vobus[k].sector, n.sector);
+    EXPECT_EQ(r.vobus[k].cellId, n.cellId);
     // The first audio pack of the VOBU.
+    if (c.set.audio == AudioKind::None) {
+      EXPECT_EQ(n.aSync0, 0x3FFF);
+      continue;
+    }
     ASSERT_LE(n.aSync0, n.vobuEa);
     const uint8_t* ap = s.data() + uint64_t(n.sector + n.aSync0) * 2048;
     EXPECT_EQ(Be32(ap + 14), 0x000001BDu);
-    EXPECT_EQ(r.vobus[k].sector, n.sector);
-    EXPECT_EQ(r.vobus[k].cellId, n.cellId);
   }
   EXPECT_EQ(walk.back().cellId, expectCells);
   EXPECT_EQ(r.cellCount, expectCells);
@@ -252,7 +261,8 @@ TEST_P(VobSetTest, PacksHaveTheLayoutTheIntakeProbesRead) {
       }
     }
   }
-  EXPECT_TRUE(sawVideo && sawAudio);
+  EXPECT_TRUE(sawVideo);
+  EXPECT_EQ(sawAudio, c.set.audio != AudioKind::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, VobSetTest, ::testing::ValuesIn(kSets), CaseName);

@@ -167,9 +167,9 @@ IsoInfoResult IsoInfo(const std::string& image) {
   r.exitCode = a ? a : b;
   r.raw = d + l;
   for (const std::string& line : lines(d)) {
-    auto c = line.find(": ");
-    if (c != std::string::npos) r.header[line.substr(0, c)] = trim(line.substr(c + 2));
-    else if (auto is = line.find(" is: "); is != std::string::npos) r.header[line.substr(0, is)] = trim(line.substr(is + 5));
+    // "Volume id: X" and "Logical block size is: 2048" both key by the name alone.
+    if (auto is = line.find(" is: "); is != std::string::npos) r.header[line.substr(0, is)] = trim(line.substr(is + 5));
+    else if (auto c = line.find(": "); c != std::string::npos) r.header[line.substr(0, c)] = trim(line.substr(c + 2));
   }
   static const std::regex kDir(R"(^Directory listing of (.*)$)");
   static const std::regex kEntry(R"(^([d-])[-rwx]{9}\s+\S+\s+\S+\s+\S+\s+(\d+)\s+\S+\s+\d+\s+\d+\s+\[\s*(\d+)\s+\d+\]\s+(.*?)\s*$)");

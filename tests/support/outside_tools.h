@@ -69,7 +69,7 @@ struct IsoFile {
 };
 struct IsoInfoResult {
   int exitCode = -1;
-  std::map<std::string, std::string> header;  // isoinfo -d lines "Key: value"
+  std::map<std::string, std::string> header;  // isoinfo -d: "Volume id", "Logical block size", "Volume size" ...
   std::vector<IsoFile> files;                 // isoinfo -l
   std::string raw;
   const IsoFile* Find(const std::string& path) const;  // case-insensitive, ";1" ignored
