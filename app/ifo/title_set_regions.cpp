@@ -32,6 +32,29 @@ void CopyTemplate(const std::vector<uint8_t>& bytes, int64_t start, int64_t room
   c.Bytes(bytes);
 }
 
+int64_t FromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
+
+// The title's playback time: the sum of its cells' times, frames included (a
+// sum of whole seconds alone loses up to a second per cell), at the frame rate
+// of the last cell, whose rate flag it carries.
+std::vector<uint8_t> TitlePlaybackTime(const TitleSetData& d) {
+  if (d.cells <= 0) return {0, 0, 0, 0};
+  int64_t frames = 0, fps = 30;
+  uint8_t rateFlag = 0;
+  for (int64_t k = 1; k <= d.cells; ++k) {
+    const TitleCell& cell = CellOf(d, k);
+    uint8_t f = HexTextByte(cell.frames);
+    rateFlag = f & 0xC0;
+    fps = rateFlag == 0x40 ? 25 : 30;
+    int64_t seconds = FromBcd(HexTextByte(cell.hours)) * 3600 + FromBcd(HexTextByte(cell.minutes)) * 60 +
+                      FromBcd(HexTextByte(cell.seconds));
+    frames += seconds * fps + FromBcd(f & 0x3F);
+  }
+  int64_t seconds = frames / fps, rest = frames % fps;
+  return {BcdByte(seconds / 3600), BcdByte(seconds / 60 % 60), BcdByte(seconds % 60),
+          static_cast<uint8_t>(rateFlag | BcdByte(rest))};
+}
+
 }  // namespace
 
 int64_t CellPlaybackOffset(int64_t cells) { return 0x104 + cells + cells % 2; }
@@ -107,11 +130,7 @@ void PGC_GI(const TitleSetData& d, NavImage& image) {
   c.U16(0);
   c.Byte(d.cells);                    // programs
   c.Byte(d.cells);                    // cells
-  c.Byte(BcdByte(d.totalHours));
-  c.Byte(BcdByte(d.totalMinutes));
-  c.Byte(BcdByte(d.totalSeconds));
-  // Frames are not totalled: the title takes the last cell's frames byte.
-  c.Byte(d.cells > 0 ? HexTextByte(CellOf(d, d.cells).frames) : 0);
+  c.Bytes(TitlePlaybackTime(d));
   c.U32(0);                           // prohibited user operations
   c.Bytes({0x80, 0x00});              // audio stream 0 available
   c.Zeros(14);

@@ -48,9 +48,6 @@ TitleSetData TitleSetDataFromJob() {
   d.pictureSize = PictureSizeCode;
   d.audioCoding = AudioCodingCode;
   d.audioFormat = AudioFormatCode;
-  d.totalHours = WholeNumber(TotalHours);
-  d.totalMinutes = WholeNumber(TotalMinutes);
-  d.totalSeconds = WholeNumber(TotalSeconds);
   int64_t kept = std::min<int64_t>(std::max<int64_t>(d.cells, 0), kMaxCells);
   d.cell.resize(static_cast<size_t>(kept + 1));
   for (int64_t k = 1; k <= kept; ++k) {

@@ -37,7 +37,6 @@ struct TitleSetData {
   int64_t vobIds = 1;  // V, VobIdCount
   // VobAttributeCodes of the title's streams (hex text of one byte each).
   std::string videoAttr, pictureSize, audioCoding, audioFormat;
-  int64_t totalHours = 0, totalMinutes = 0, totalSeconds = 0;
   std::vector<TitleCell> cell;           // entries 1..N; entry 0 unused
   std::vector<uint8_t> vobuSectorList;   // the bytes of "VOB_SAD.ifo"
 };

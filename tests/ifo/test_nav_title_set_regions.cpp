@@ -134,11 +134,17 @@ TEST(TitleSetRegions, MoreThan61CellsAreRefusedWithoutStoring) {
 }
 
 TEST(TitleSetRegions, ProgramChainGeneralInformation) {
+  // Cells of 0:59:59.25, 0:02:03.05, 0:00:00.00 and 0:00:00.18 at 30 fps: the
+  // frames carry into the seconds, so the title plays 1:02:03.18.
   TitleSetData d = Title(4, true);
-  d.totalHours = 1;
-  d.totalMinutes = 2;
-  d.totalSeconds = 3;
-  d.cell[4].frames = "D8";
+  const char* times[][4] = {{"00", "59", "59", "E5"}, {"00", "02", "03", "C5"}, {"00", "00", "00", "C0"},
+                            {"00", "00", "00", "D8"}};
+  for (int k = 1; k <= 4; ++k) {
+    d.cell[k].hours = times[k - 1][0];
+    d.cell[k].minutes = times[k - 1][1];
+    d.cell[k].seconds = times[k - 1][2];
+    d.cell[k].frames = times[k - 1][3];
+  }
   NavImage img = Blank();
   VTS_PGCIT(d, img);
   PGC_GI(d, img);
@@ -148,6 +154,29 @@ TEST(TitleSetRegions, ProgramChainGeneralInformation) {
   for (size_t e = 0; e < 16; ++e) EXPECT_EQ(Span(img, 0x10B4 + 4 * e, 4), HexBytes("00 10 80 80"));
   EXPECT_EQ(Span(img, 0x10F4, 8), HexBytes("00 EC 01 04 01 08 01 68"));
   EXPECT_EQ(img[0x10FC], 0);
+}
+
+TEST(TitleSetRegions, TitlePlaybackTimeSumsTheCellsAtTheirFrameRate) {
+  struct Case {
+    int64_t n;
+    const char* frames;  // every cell: 0:00:00 and this frames byte
+    const char* total;   // 0x1014
+  } cases[] = {
+      {6, "64", "00 00 05 59"},   // 25 fps, 6 x 24 frames = 5 s 19 frames
+      {61, "E9", "00 00 58 E9"},  // 30 fps, 61 x 29 frames = 58 s 29 frames
+      {1, "C0", "00 00 00 C0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    TitleSetData d = Title(c.n, false);
+    for (int64_t k = 1; k <= c.n; ++k) {
+      d.cell[k].seconds = "00";
+      d.cell[k].frames = c.frames;
+    }
+    NavImage img = Blank();
+    PGC_GI(d, img);
+    EXPECT_EQ(Span(img, 0x1014, 4), HexBytes(c.total));
+  }
 }
 
 TEST(TitleSetRegions, ProgramChainTableOffsets) {

@@ -1,0 +1,225 @@
+// Both writers end to end on muxed VOB sets, checked by readers we did not
+// write: libdvdread (no warning), lsdvd, and a libdvdnav playback walk.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "common/shared_state.h"
+#include "console/DVD_KEL_main.h"
+#include "dvdcheck.h"
+#include "ifo/IFO_main.h"
+#include "ifo/ifo_state.h"
+#include "ifo/ifo_writers.h"
+#include "ifo/intake.h"
+#include "outside_tools.h"
+#include "settings/Logo_choice.h"
+#include "strell_test.h"
+#include "test_vobsets.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Job {
+  int cells;
+  bool pal;
+  vobmux::AudioKind audio;
+  int files;
+  bool menu;
+  bool loop;
+};
+
+std::string Name(const Job& j) {
+  return std::to_string(j.cells) + "cells_" + (j.pal ? "PAL" : "NTSC") + "_" +
+         (j.audio == vobmux::AudioKind::Ac3 ? "AC3" : "LPCM") + "_" + std::to_string(j.files) + "files_" +
+         (j.menu ? "menu" : "nomenu") + "_" + (j.loop ? "loop" : "stop");
+}
+
+class NavJobTest : public StrellTest {
+protected:
+  // A VOB set in Tmp()/in, taken into the job as stage 2 takes the recording.
+  vobmux::MuxResult Prepare(const Job& j) {
+    TestVobSet s;
+    s.cells = j.cells;
+    s.pal = j.pal;
+    s.audio = j.audio;
+    s.files = j.files;
+    vobmux::MuxResult r = MakeTestVobSet(Tmp() + "/in", s);
+    out_ = Tmp() + "/out/VIDEO_TS";
+    fs::create_directories(out_);
+    DVD_KEL_main().DVD_Menu_activity = j.menu ? vbTrue : vbFalse;
+    Logo_choice().Logo_sample_flag = 1;
+    IFO_main().Combo1()->SetText(Win(Tmp() + "/in/DVD_kel.vob"));
+    IFO_main().Combo2()->SetText(Win(out_));
+    IFO_main().end_display_flag = j.loop ? vbTrue : vbFalse;
+    IFO_main().processing_vob_ready = vbFalse;
+    IFO_main().Counter = 0;
+    EXPECT_TRUE(FindVobSet());
+    EXPECT_TRUE(AcceptMultiVob());
+    EXPECT_EQ(VobFileCount, j.files);
+    return r;
+  }
+  std::string out_;
+};
+
+class NavEndToEnd : public NavJobTest, public ::testing::WithParamInterface<Job> {};
+
+}  // namespace
+
+TEST_P(NavEndToEnd, FolderPlaysAsRecorded) {
+  const Job j = GetParam();
+  vobmux::MuxResult rec = Prepare(j);
+  ASSERT_TRUE(WriteTitleSet()) << ::testing::PrintToString(BoxTexts());
+  ASSERT_TRUE(WriteVideoManager()) << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(JobAbortFlag, vbFalse);
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // The files of the folder.
+  EXPECT_EQ(fs::file_size(out_ + "/VIDEO_TS.IFO"), j.menu ? 16384u : 98304u);
+  EXPECT_EQ(Read(out_ + "/VIDEO_TS.IFO"), Read(out_ + "/VIDEO_TS.BUP"));
+  EXPECT_EQ(Read(out_ + "/VTS_01_0.IFO"), Read(out_ + "/VTS_01_0.BUP"));
+  EXPECT_EQ(fs::exists(out_ + "/VIDEO_TS.VOB"), j.menu);
+  EXPECT_EQ(fs::exists(out_ + "/VTS_01_0.VOB"), j.menu);
+  EXPECT_FALSE(fs::exists(out_ + "/VOB_SAD.ifo"));
+  uint64_t placed = 0;
+  for (int i = 1; i <= j.files; ++i) placed += fs::file_size(out_ + "/VTS_01_" + std::to_string(i) + ".VOB");
+  EXPECT_EQ(placed, rec.totalSectors * 2048);
+
+  // libdvdread opens it without a single warning.
+  dvdcheck::DiscInfo info = dvdcheck::Inspect(out_);
+  ASSERT_TRUE(info.ok()) << info.Problems() << info.text;
+  ASSERT_EQ(info.titles.size(), 1u);
+  EXPECT_EQ(info.titles[0].chapters, j.cells);
+  EXPECT_EQ(static_cast<int>(info.titles[0].cells.size()), j.cells);
+  ASSERT_EQ(info.titleSets.size(), 1u);
+  EXPECT_EQ(info.titleSets[0].vobuAdmapCount, rec.vobus.size());
+  EXPECT_EQ(info.titleSets[0].hasMenuVobs, j.menu);
+
+  // lsdvd: one title of N chapters and cells, the TV system, the audio format
+  // and the length within one VOBU of the recording.
+  outside::LsdvdResult ls = outside::Lsdvd(out_);
+  ASSERT_EQ(ls.exitCode, 0) << ls.raw;
+  ASSERT_EQ(ls.titles.size(), 1u) << ls.raw;
+  const outside::LsdvdTitle& t = ls.titles[0];
+  EXPECT_EQ(t.chapters, j.cells) << ls.raw;
+  EXPECT_EQ(t.cells, j.cells) << ls.raw;
+  EXPECT_EQ(t.format, j.pal ? "PAL" : "NTSC") << ls.raw;
+  ASSERT_EQ(t.audioFormats.size(), 1u) << ls.raw;
+  EXPECT_EQ(t.audioFormats[0], j.audio == vobmux::AudioKind::Ac3 ? "ac3" : "lpcm") << ls.raw;
+  double longestVobu = 0;
+  for (auto& v : rec.vobus) longestVobu = std::max(longestVobu, (v.endPtm - v.startPtm) / 90000.0);
+  EXPECT_NEAR(t.seconds, rec.seconds, longestVobu + 0.05) << ls.raw;
+
+  // libdvdnav: from first play (through the logo with the menu) into every
+  // cell of the title, then stop or loop as the play mode says.
+  dvdcheck::WalkResult w = dvdcheck::Walk(out_);
+  ASSERT_TRUE(w.ok()) << w.Problems() << w.text;
+  ASSERT_FALSE(w.visits.empty());
+  bool menuSeen = false;
+  for (auto& v : w.visits)
+    if (v.domain == dvdcheck::Visit::VtsMenu) menuSeen = true;
+  EXPECT_EQ(menuSeen, j.menu) << w.text;
+  std::vector<int> expected;
+  for (int c = 1; c <= j.cells; ++c) expected.push_back(c);
+  if (j.loop) expected.push_back(1);  // the walk stops where the title starts again
+  EXPECT_EQ(w.TitleCells(1), expected) << w.text;
+  EXPECT_EQ(w.looped, j.loop) << w.text;
+  EXPECT_EQ(w.ended, !j.loop) << w.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, NavEndToEnd,
+    ::testing::Values(Job{1, false, vobmux::AudioKind::Ac3, 1, true, false},
+                      Job{1, true, vobmux::AudioKind::Ac3, 1, false, false},
+                      Job{6, true, vobmux::AudioKind::Lpcm, 3, false, true},
+                      Job{6, false, vobmux::AudioKind::Ac3, 3, true, true},
+                      Job{61, false, vobmux::AudioKind::Lpcm, 1, true, true},
+                      Job{61, true, vobmux::AudioKind::Ac3, 3, false, false}),
+    [](const ::testing::TestParamInfo<Job>& i) { return Name(i.param); });
+
+namespace {
+class NavWriters : public NavJobTest {};
+}  // namespace
+
+TEST_F(NavWriters, MoreThan61CellsIsRefused) {
+  Prepare({62, false, vobmux::AudioKind::Ac3, 1, true, false});
+  Answer(vb::vbOK);
+  EXPECT_FALSE(WriteTitleSet());
+  EXPECT_EQ(JobAbortFlag, vbTrue);
+  EXPECT_EQ(BoxTexts().size(), 1u);  // the scan refuses such a set first
+  EXPECT_FALSE(fs::exists(out_ + "/VTS_01_0.IFO"));
+  EXPECT_FALSE(fs::exists(out_ + "/VTS_01_0.BUP"));
+}
+
+TEST_F(NavWriters, OverLongTemplateIsRefusedWithTheWritersMessage) {
+  struct Case {
+    const char* file;   // below the program folder
+    bool titleSet;      // refused by WriteTitleSet, else by WriteVideoManager
+    const char* message;
+  } cases[] = {
+      {"MENU_VOB/Sample1/VTSM_PGC.IFO", true, "There are errors during processing, Please see help menu."},
+      {"MENU_VOB/Sample1/VTSM_VOBU.IFO", true, "There are errors during processing, Please see help menu."},
+      {"MENU_VOB/VMGM_PGC.ifo", false, "There are system errors, please check your system!!!"},
+      {"MENU_VOB/VMGM_VOBU.ifo", false, "There are system errors, please check your system!!!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = Home() + "/" + c.file;
+    std::string kept = Read(path);
+    std::ofstream(path, std::ios::binary) << std::string(7000, '\x11');  // an operator's file
+    fs::remove_all(Tmp() + "/in");
+    fs::remove_all(Tmp() + "/out");
+    script_.log.clear();
+    Prepare({1, false, vobmux::AudioKind::Ac3, 1, true, false});
+    Answer(vb::vbOK);
+    if (c.titleSet) {
+      EXPECT_FALSE(WriteTitleSet());
+      EXPECT_FALSE(fs::exists(out_ + "/VTS_01_0.IFO"));
+    } else {
+      ASSERT_TRUE(WriteTitleSet());
+      EXPECT_FALSE(WriteVideoManager());
+      EXPECT_FALSE(fs::exists(out_ + "/VIDEO_TS.IFO"));
+      EXPECT_TRUE(fs::exists(Tmp() + "/in/DVD_kel.vob"));
+    }
+    EXPECT_EQ(JobAbortFlag, vbTrue);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+    std::ofstream(path, std::ios::binary) << kept;
+  }
+}
+
+TEST_F(NavWriters, EarlierLongerFilesAreReplacedWhole) {
+  Prepare({6, false, vobmux::AudioKind::Ac3, 1, true, false});
+  std::ofstream(out_ + "/VIDEO_TS.IFO", std::ios::binary) << std::string(98304, 'x');
+  std::ofstream(out_ + "/VTS_01_0.BUP", std::ios::binary) << std::string(300000, 'x');
+  ASSERT_TRUE(WriteTitleSet());
+  ASSERT_TRUE(WriteVideoManager());
+  EXPECT_EQ(fs::file_size(out_ + "/VIDEO_TS.IFO"), 16384u);
+  EXPECT_EQ(Read(out_ + "/VTS_01_0.IFO"), Read(out_ + "/VTS_01_0.BUP"));
+  EXPECT_EQ(fs::file_size(out_ + "/VTS_01_0.IFO") % 2048, 0u);
+}
+
+TEST_F(NavWriters, WriterCalledAgainWhileOneRunsIsRefused) {
+  Prepare({6, false, vobmux::AudioKind::Ac3, 1, false, false});
+  int nested = -1;
+  // Runs from the events the scan lets run.
+  QTimer::singleShot(0, [&] { nested = WriteTitleSet() ? 1 : 0; });
+  ASSERT_TRUE(WriteTitleSet());
+  EXPECT_EQ(nested, 0);
+  EXPECT_EQ(JobAbortFlag, vbFalse);
+  ASSERT_TRUE(WriteVideoManager());
+  EXPECT_TRUE(dvdcheck::Inspect(out_).ok());
+}
+
+TEST_F(NavWriters, CopyByteTotalIsTheSetPlusTheMenuVob) {
+  vobmux::MuxResult rec = Prepare({6, false, vobmux::AudioKind::Ac3, 3, true, false});
+  ASSERT_TRUE(WriteTitleSet());
+  int64_t menuVob = static_cast<int64_t>(fs::file_size(Home() + "/MENU_VOB/Sample1/VTS_01_0.VOB"));
+  EXPECT_EQ(CopyByteTotal, static_cast<int64_t>(rec.totalSectors) * 2048 + menuVob);
+}
