@@ -62,14 +62,14 @@ int main(int argc, char** argv) {
     // Video manager menu: the title menu plays the menu clip, then title 1.
     muxMenuVob(clips / "menu.m2v", {}, out / "VIDEO_TS.VOB");
     VobLayout vmgm = ScanMenuVob((out / "VIDEO_TS.VOB").string());
-    PgcSpec titleMenu;
+    MenuPgc titleMenu;
     titleMenu.withCell = true;
     titleMenu.vob = vmgm;
     titleMenu.post = {JumpTT(1)};
     writeFile(out / "VMGM_PGC.ifo", PGCI_UT(0x82, PGC(titleMenu)));
     writeFile(out / "VMGM_VOBU.ifo", C_ADT_and_VOBU_ADMAP(vmgm));
     // Without the menu VOB the title menu only starts title 1.
-    PgcSpec noMenu;
+    MenuPgc noMenu;
     noMenu.pre = {JumpTT(1)};
     writeFile(out / "VMGM_PGC3.ifo", PGCI_UT(0x82, PGC(noMenu)));
     writeFile(out / "VTS_TMAPT.ifo", VTS_TMAPTI());
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     // Logo slot 1: the root menu plays the logo with its sound, then title 1.
     muxMenuVob(clips / "logo.m2v", tone, out / "Sample1" / "VTS_01_0.VOB");
     VobLayout logo = ScanMenuVob((out / "Sample1" / "VTS_01_0.VOB").string());
-    PgcSpec rootMenu;
+    MenuPgc rootMenu;
     rootMenu.withCell = true;
     rootMenu.vob = logo;
     rootMenu.audioStream0 = true;

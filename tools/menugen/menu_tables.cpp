@@ -81,48 +81,48 @@ uint32_t PlaybackTimeNtsc(int64_t frames) {
          bcd(frames % 30);
 }
 
-Bytes PGC(const PgcSpec& spec) {
-  const size_t nCmds = spec.pre.size() + spec.post.size();
+Bytes PGC(const MenuPgc& pgc) {
+  const size_t nCmds = pgc.pre.size() + pgc.post.size();
   const size_t cmdTable = kPgcGi;
   const size_t cmdBytes = 8 + 8 * nCmds;
   size_t end = cmdTable + (nCmds ? cmdBytes : 0);
   const size_t programMap = end;
   const size_t cellPlayback = programMap + 2;  // one entry, padded to a word
   const size_t cellPosition = cellPlayback + kCellPlayback;
-  if (spec.withCell) end = cellPosition + kCellPosition;
+  if (pgc.withCell) end = cellPosition + kCellPosition;
 
   Bytes b(end, 0);
-  uint32_t time = PlaybackTimeNtsc(spec.withCell ? spec.vob.frames : 0);
-  if (spec.withCell) {
+  uint32_t time = PlaybackTimeNtsc(pgc.withCell ? pgc.vob.frames : 0);
+  if (pgc.withCell) {
     b[0x02] = 1;  // programs
     b[0x03] = 1;  // cells
   }
   put32(b, 0x04, time);
-  if (spec.audioStream0) put16(b, 0x0C, 0x8000);  // stream 0 available, decoding stream 0
+  if (pgc.audioStream0) put16(b, 0x0C, 0x8000);  // stream 0 available, decoding stream 0
   if (nCmds) {
     put16(b, 0xE4, uint32_t(cmdTable));
-    put16(b, cmdTable + 0, uint32_t(spec.pre.size()));
-    put16(b, cmdTable + 2, uint32_t(spec.post.size()));
+    put16(b, cmdTable + 0, uint32_t(pgc.pre.size()));
+    put16(b, cmdTable + 2, uint32_t(pgc.post.size()));
     put16(b, cmdTable + 4, 0);
     put16(b, cmdTable + 6, uint32_t(cmdBytes - 1));
     size_t at = cmdTable + 8;
-    for (const auto* list : {&spec.pre, &spec.post})
+    for (const auto* list : {&pgc.pre, &pgc.post})
       for (const Command& c : *list) {
         std::copy(c.begin(), c.end(), b.begin() + at);
         at += 8;
       }
   }
-  if (spec.withCell) {
+  if (pgc.withCell) {
     put16(b, 0xE6, uint32_t(programMap));
     put16(b, 0xE8, uint32_t(cellPlayback));
     put16(b, 0xEA, uint32_t(cellPosition));
     b[programMap] = 1;  // program 1 starts at cell 1
     b[cellPlayback + 0] = 0x02;  // STC discontinuity: the cell starts a VOB
     put32(b, cellPlayback + 4, time);
-    put32(b, cellPlayback + 8, spec.vob.vobuSectors.front());
+    put32(b, cellPlayback + 8, pgc.vob.vobuSectors.front());
     put32(b, cellPlayback + 12, 0);  // not interleaved
-    put32(b, cellPlayback + 16, spec.vob.vobuSectors.back());
-    put32(b, cellPlayback + 20, spec.vob.lastSector);
+    put32(b, cellPlayback + 16, pgc.vob.vobuSectors.back());
+    put32(b, cellPlayback + 20, pgc.vob.lastSector);
     put16(b, cellPosition + 0, 1);  // VOB id
     b[cellPosition + 3] = 1;        // cell id
   }

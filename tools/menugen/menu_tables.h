@@ -40,13 +40,13 @@ Command JumpVTS_TT(int title);  // from the title-set menus
 
 // One program chain: without a cell (commands only) or with one cell that
 // covers the whole VOB, one program, played in sequence.
-struct PgcSpec {
+struct MenuPgc {
   bool withCell = false;
   VobLayout vob;             // used when withCell
   bool audioStream0 = false; // the cell carries audio stream 0
   std::vector<Command> pre, post;
 };
-Bytes PGC(const PgcSpec& spec);
+Bytes PGC(const MenuPgc& pgc);
 
 // A menu PGCI_UT with one language unit ("en") holding one menu program chain
 // whose entry id is menuEntryId (0x82 title menu, 0x83 root menu); padded to a
