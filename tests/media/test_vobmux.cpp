@@ -234,11 +234,22 @@ TEST_P(VobSetTest, PacksHaveTheLayoutTheIntakeProbesRead) {
   vobmux::MuxResult r = MakeTestVobSet(Tmp() + "/vob", c.set);
   std::vector<uint8_t> s = ReadSet(r.files);
   bool sawVideo = false, sawAudio = false;
+  uint64_t lastScr = 0;
   for (uint64_t k = 0; k * 2048 < s.size(); ++k) {
     const uint8_t* p = s.data() + k * 2048;
     ASSERT_EQ(Be32(p), 0x000001BAu) << "pack " << k;
     ASSERT_EQ(p[4] >> 6, 1) << "MPEG-2 pack header at pack " << k;
     ASSERT_EQ(p[13] & 7, 0) << "pack header stuffing at pack " << k;
+    // SCR base (33 bits) rises from pack to pack; a NAV pack repeats it in NV_PCK_SCR.
+    uint64_t scr = (uint64_t(p[4] & 0x38) << 27) | (uint64_t(p[4] & 0x03) << 28) | (uint64_t(p[5]) << 20) |
+                   (uint64_t(p[6] & 0xF8) << 12) | (uint64_t(p[6] & 0x03) << 13) | (uint64_t(p[7]) << 5) | (p[8] >> 3);
+    if (k > 0) {
+      ASSERT_GT(scr, lastScr) << "pack " << k;
+    }
+    lastScr = scr;
+    if (IsNav(s, k)) {
+      EXPECT_EQ(ReadNav(s, uint32_t(k)).scr, uint32_t(scr));
+    }
     uint32_t code = Be32(p + 14);
     if (code == 0x000001E0 && !sawVideo) {
       sawVideo = true;

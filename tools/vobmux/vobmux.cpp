@@ -451,7 +451,6 @@ struct VobWriter::Impl {
     int64_t navScr = nextScr(vp.front().release - 1);
     putPackHeader(buf.data(), navScr);
     uint32_t firstAudio = 0;
-    std::vector<uint32_t> packOfVideoByte;  // pack index of each video packet
     for (size_t k = 0; k < order.size(); ++k) {
       uint8_t* pk = buf.data() + (k + 1) * kPack;
       putPackHeader(pk, nextScr(order[k]->release));
@@ -577,9 +576,9 @@ struct VobWriter::Impl {
       for (int e = 0; e < 19; ++e) {
         size_t d = size_t(kJumps[e]);
         uint32_t f = kEndOfCell, b = kEndOfCell;
-        if (k + d < n && v[k + d].cellId == v[k].cellId && cellRun(k, k + d))
+        if (k + d < n && v[k + d].cellId == v[k].cellId)
           f = kHasVideo | (v[k + d].sector - v[k].sector);
-        if (k >= d && v[k - d].cellId == v[k].cellId && cellRun(k - d, k))
+        if (k >= d && v[k - d].cellId == v[k].cellId)
           b = kHasVideo | (v[k].sector - v[k - d].sector);
         put32(fw + 4 * e, f);
         put32(bw + 4 * (18 - e), b);  // BWDA runs from 1 back to 240 back
@@ -589,7 +588,6 @@ struct VobWriter::Impl {
     }
     applyFault();
   }
-  bool cellRun(size_t a, size_t b) const { return result.vobus[a].cellId == result.vobus[b].cellId; }
 
   void applyFault() {
     auto& v = result.vobus;
