@@ -1,6 +1,11 @@
 // Message boxes and file dialogs behind the test script.
 #include <gtest/gtest-spi.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
 #include "platform/vb_msgbox.h"
 #include "strell_test.h"
 
@@ -56,6 +61,38 @@ TEST_F(Dialogs, FileDialogAnswersAreScriptedToo) {
   EXPECT_FALSE(script_.fileLog[0].save);
   EXPECT_TRUE(script_.fileLog[1].save);
   EXPECT_EQ(script_.fileLog[0].title, "Open VOB file");
+}
+
+// Without a script the box is a real one: its default button answers with the
+// Windows code, its title and icon as asked.
+TEST_F(Dialogs, RealBoxesAnswerWithWindowsCodes) {
+  vb::SetDialogScript(nullptr);
+  struct Case { int style; int answer; QMessageBox::Icon icon; int buttons; };
+  for (Case c : {Case{vb::vbOKOnly, vb::vbOK, QMessageBox::NoIcon, 1},
+                 Case{vb::vbOKCancel + vb::vbCritical, vb::vbOK, QMessageBox::Critical, 2},
+                 Case{vb::vbYesNo + vb::vbQuestion, vb::vbYes, QMessageBox::Question, 2},
+                 Case{vb::vbYesNo + vb::vbExclamation + vb::vbDefaultButton2, vb::vbNo, QMessageBox::Warning, 2},
+                 Case{vb::vbInformation, vb::vbOK, QMessageBox::Information, 1}}) {
+    QString title;
+    QMessageBox::Icon icon{};
+    int buttons = 0;
+    QTimer poll;  // until the box is up
+    poll.start(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      poll.stop();
+      title = box->windowTitle();
+      icon = box->icon();
+      buttons = static_cast<int>(box->buttons().size());
+      box->defaultButton()->click();
+    });
+    EXPECT_EQ(vb::MsgBox("Real box", c.style), c.answer) << c.style;
+    EXPECT_EQ(title, "Strell-DVD 1.04");
+    EXPECT_EQ(icon, c.icon) << c.style;
+    EXPECT_EQ(buttons, c.buttons) << c.style;
+  }
+  vb::SetDialogScript(&script_);
 }
 
 }  // namespace
