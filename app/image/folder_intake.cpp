@@ -4,6 +4,7 @@
 
 #include "common/shared_state.h"
 #include "image/Main_Menu.h"
+#include "image/UDF_Start.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
@@ -110,6 +111,8 @@ FolderSnapshot SnapshotVideoTsFolder(const std::string& folder) {
 }  // namespace image
 
 void LoadVideoTsFolder() {
+  // A drop during a build is refused: the build keeps the folder it started with.
+  if (ImageBuildRunning()) return;
   Main_MenuForm& menu = Main_Menu();
   // Lines are blanked, never removed.
   int lines = menu.ListCount();

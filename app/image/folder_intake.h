@@ -17,7 +17,7 @@ extern int TitleVobCount;
 
 // Lists the folder named by Main_Menu.Drop_dir_name into the table and the
 // window's list; refusals and failures are shown in a message box each (a
-// failure also sets JobAbortFlag).
+// failure also sets JobAbortFlag). Does nothing while a build runs.
 void LoadVideoTsFolder();
 
 namespace image {

@@ -247,6 +247,39 @@ TEST_F(ImageBuildTest, BuildTakesTheFolderAsItIsNow) {
   EXPECT_FALSE(fs::exists(Tmp() + "/x/VIDEO_TS/VTS_01_0.VOB"));
 }
 
+// Lower-case names as the folder holds them are recorded in upper case, and
+// every date of the image is the one instant the build read.
+TEST_F(ImageBuildTest, UpperCaseNamesAndOneBuildInstant) {
+  const std::string src = Tmp() + "/dvd/video_ts";
+  fs::create_directories(src);
+  const std::string from = Source(Kind::WithMenus);
+  for (const auto& n : testfolders::FileNames(from)) {
+    std::string lower = n;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fs::copy_file(from + "/" + n, src + "/" + lower);
+  }
+  ASSERT_EQ(Build(src), ImageBuildOutcome::Built) << ::testing::PrintToString(BoxTexts());
+  std::string out;
+  ASSERT_EQ(RunCommand("isoinfo -l -i '" + Image() + "'", &out), 0) << out;
+  for (const auto& n : testfolders::FileNames(from)) EXPECT_NE(out.find(" " + n + ";1"), std::string::npos) << n;
+  ASSERT_EQ(RunCommand("7z l -tudf '" + Image() + "'", &out), 0) << out;
+  for (const auto& n : testfolders::FileNames(from)) EXPECT_NE(out.find("VIDEO_TS/" + n), std::string::npos) << n;
+
+  const std::string img = testfolders::ReadAll(Image());
+  auto at = [&](int64_t sector, int64_t offset, size_t n) { return img.substr(sector * 2048 + offset, n); };
+  const std::string udfTime = at(64, 16, 12);  // integrity descriptor's recording time
+  for (auto [sector, offset] : std::vector<std::pair<int64_t, int64_t>>{
+           {32, 376}, {48, 376}, {261, 16}, {263, 72}, {263, 84}, {263, 96}, {265, 72}, {267, 84}, {273, 96}})
+    EXPECT_EQ(at(sector, offset, 12), udfTime) << "sector " << sector << " offset " << offset;
+  const std::string isoDate = at(16, 813, 17);
+  for (int64_t offset : {830, 847, 864}) EXPECT_EQ(at(16, offset, 17), isoDate);
+  const auto year = static_cast<unsigned char>(udfTime[2]) | static_cast<unsigned char>(udfTime[3]) << 8;
+  EXPECT_EQ(isoDate.substr(0, 4), std::to_string(year));
+  EXPECT_EQ(isoDate.substr(0, 14),
+            Main_Menu().UDF_Year + Main_Menu().UDF_Month + Main_Menu().UDF_Date + Main_Menu().UDF_Hour +
+                Main_Menu().UDF_Minute + Main_Menu().UDF_Second);
+}
+
 // --- Builds that leave no image -------------------------------------------------
 
 TEST_F(ImageBuildTest, DiskFullLeavesNoImage) {
@@ -291,15 +324,29 @@ TEST_F(ImageBuildTest, StoppedBuildLeavesNoImage) {
 TEST_F(ImageBuildTest, SecondBuildAndCloseDuringABuildAreRefused) {
   ImageBuildOutcome second = ImageBuildOutcome::Built;
   bool unloaded = true;
+  int linesAfterDrop = -1;
   QTimer::singleShot(0, [&] {
     second = CreateDiscImage();
     unloaded = Main_Menu().Unload();
+    Main_Menu().Drop_dir_name = Win(Source(Kind::WithMenus));  // a drop
+    LoadVideoTsFolder();
+    linesAfterDrop = Main_Menu().ListCount();
   });
   EXPECT_EQ(Build(Source(Kind::OneTitleVob)), ImageBuildOutcome::Built);
   EXPECT_EQ(second, ImageBuildOutcome::Busy);
   EXPECT_FALSE(unloaded);
+  EXPECT_EQ(linesAfterDrop, 0);
   std::string out;
   EXPECT_EQ(RunCommand("udfinfo '" + Image() + "'", &out), 0) << out;
+}
+
+TEST_F(ImageBuildTest, MissingScratchFolderFailsTheBuild) {
+  fs::remove_all(Home() + "/Tessid1.02");
+  Answer(vb::vbOK);
+  EXPECT_EQ(Build(Source(Kind::OneTitleVob)), ImageBuildOutcome::Failed);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Interal error UDF-001."});
+  EXPECT_EQ(JobAbortFlag, -1);
+  for (const auto& n : testfolders::FileNames(work_)) ADD_FAILURE() << "left in the work folder: " << n;
 }
 
 TEST_F(ImageBuildTest, FreeSpaceMustExceedTheNeed) {
