@@ -103,6 +103,37 @@ TEST_F(DvdauthorTest, ImageReadersAndCheckerAgreeOnAnImage) {
   EXPECT_TRUE(w.ok() && w.ended) << w.Problems() << w.text;
 }
 
+// The walk from first play through a video-manager menu clip into every cell of
+// the title, and what the title's post command makes of its end.
+TEST_F(DvdauthorTest, WalkGoesFromFirstPlayThroughTheMenuIntoEveryCell) {
+  TestVobSet logo;
+  logo.secondsPerCell = 1;
+  vobmux::MuxResult l = MakeTestVobSet(Tmp() + "/logo", logo);
+  TestVobSet title;
+  title.cells = 3;
+  vobmux::MuxResult t = MakeTestVobSet(Tmp() + "/title", title);
+  for (const char* post : {"exit;", "jump title 1;"}) {
+    SCOPED_TRACE(post);
+    std::string dvd = Tmp() + "/dvd" + std::to_string(post[0] == 'j');
+    std::string xml = Tmp() + "/disc.xml";
+    std::ofstream(xml) << "<dvdauthor dest=\"" << dvd << "\"><vmgm><fpc>jump vmgm menu entry title;</fpc><menus>"
+                       << "<pgc entry=\"title\"><vob file=\"" << l.files[0] << "\"/><post>jump title 1;</post></pgc>"
+                       << "</menus></vmgm><titleset><titles><pgc><vob file=\"" << t.files[0]
+                       << "\" chapters=\"0,1,2\"/><post>" << post << "</post></pgc></titles></titleset></dvdauthor>";
+    std::string out;
+    ASSERT_EQ(outside::Run("VIDEO_FORMAT=NTSC dvdauthor -x " + outside::Quote(xml), &out), 0) << out;
+    dvdcheck::WalkResult w = dvdcheck::Walk(dvd);
+    ASSERT_TRUE(w.ok()) << w.Problems() << w.text;
+    ASSERT_FALSE(w.visits.empty());
+    EXPECT_EQ(w.visits[0].domain, dvdcheck::Visit::VmgMenu) << w.text;
+    bool loops = post[0] == 'j';
+    EXPECT_EQ(w.ended, !loops) << w.text;
+    EXPECT_EQ(w.looped, loops) << w.text;
+    std::vector<int> cells = loops ? std::vector<int>{1, 2, 3, 1} : std::vector<int>{1, 2, 3};
+    EXPECT_EQ(w.TitleCells(1), cells) << w.text;
+  }
+}
+
 // A checker that never fails checks nothing: a damaged title-set IFO (and BUP) is a problem.
 TEST_F(DvdauthorTest, CheckerReportsWhatLibdvdreadComplainsAbout) {
   TestVobSet s;
