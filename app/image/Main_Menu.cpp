@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "ifo/IFO_main.h"
 #include "image/UDF_Start.h"
+#include "image/folder_intake.h"
 
 void Main_MenuForm::Build(QWidget* w) {
   w->setWindowTitle("Create DVD image file");
@@ -12,6 +14,15 @@ void Main_MenuForm::Build(QWidget* w) {
   StatusBar1_ = new vb::StatusBar("StatusBar1", 0, w);
   layout->addWidget(List1_);
   layout->addWidget(StatusBar1_);
+}
+
+void Main_MenuForm::OnLoad() {
+  // Only a loaded job form holds a job's folder; reading it must not load one.
+  if (IFO_main().IsLoaded()) {
+    std::string out = IFO_main().Combo2()->Text();
+    if (!out.empty()) Drop_dir_name = out.substr(0, out.size() - 1);
+  }
+  LoadVideoTsFolder();
 }
 
 bool Main_MenuForm::QueryUnload() { return !ImageBuildRunning(); }

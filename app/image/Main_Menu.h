@@ -40,6 +40,8 @@ public:
 
 protected:
   void Build(QWidget* w) override;
+  // Takes the IFO job's output folder (when the job form holds one) and lists it.
+  void OnLoad() override;
   // A build in progress keeps the window (and with it the image files) open.
   bool QueryUnload() override;
 

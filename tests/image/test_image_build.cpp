@@ -16,6 +16,7 @@
 #include "common/shared_state.h"
 #include "console/DVD_KEL_main.h"
 #include "console/Set_work_directory.h"
+#include "ifo/IFO_main.h"
 #include "image/Main_Menu.h"
 #include "image/UDF_Start.h"
 #include "image/folder_intake.h"
@@ -379,10 +380,21 @@ TEST_F(ImageBuildTest, FolderTheLayoutCannotHoldIsRefused) {
 
 // --- Folder intake ------------------------------------------------------------------
 
+TEST_F(ImageBuildTest, WindowTakesTheJobsOutputFolder) {
+  const std::string src = Source(Kind::SeveralTitleVobs);
+  IFO_main().Load();
+  IFO_main().Combo2()->SetText(Win(src) + "\\");
+  Main_Menu().Load();
+  EXPECT_EQ(Main_Menu().Drop_dir_name, Win(src));
+  EXPECT_EQ(TitleVobCount, 3);
+  EXPECT_EQ(Main_Menu().ListCount(), 7);
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
 TEST_F(ImageBuildTest, IntakeListsTheFolderAndRefusesWhatIsNoFolder) {
   const std::string src = Source(Kind::WithMenus);
   Main_Menu().Drop_dir_name = Win(src);
-  LoadVideoTsFolder();
+  Main_Menu().Load();  // the window's load lists the folder
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(TitleVobCount, 1);
   EXPECT_EQ(TitleSetCount, 1);
