@@ -73,7 +73,9 @@ TEST(TitleSetRegions, VtsiMatVariantsDifferOnlyInMenuFields) {
   VTSI_MAT(Title(1, false), plain);
   for (size_t i = 0; i < 0x800; ++i) {
     bool menuField = (i >= 0x0D0 && i < 0x0D4) || (i >= 0x0D8 && i < 0x0E8) || (i >= 0x100 && i < 0x10C);
-    if (!menuField) EXPECT_EQ(menu[i], plain[i]) << "offset " << i;
+    if (!menuField) {
+      EXPECT_EQ(menu[i], plain[i]) << "offset " << i;
+    }
   }
 }
 
@@ -191,7 +193,9 @@ TEST(TitleSetRegions, ProgramChainTableOffsets) {
     PGC_GI(Title(c.n, false), img);
     EXPECT_EQ(Span(img, 0x1012, 2), HexBytes(c.counts));
     EXPECT_EQ(Span(img, 0x10F8, 4), HexBytes(c.offsets));
-    if (c.n == 0) EXPECT_EQ(Span(img, 0x1014, 4), HexBytes("00 00 00 00"));
+    if (c.n == 0) {
+      EXPECT_EQ(Span(img, 0x1014, 4), HexBytes("00 00 00 00"));
+    }
   }
 }
 
