@@ -183,12 +183,18 @@ TEST_P(VobSetTest, NextPointersVisitEveryVobuWithItsEndAddressAndIds) {
       EXPECT_EQ(n.ePtm, walk[k + 1].sPtm);
     }
     EXPECT_EQ(n.seEPtm, k + 1 == walk.size() ? n.ePtm : 0u);
-    // Jumps within the cell: FWDA[18] / BWDA[0] are one VOBU away, further ones the same.
-    static const int kJumps[19] = {240, 120, 60, 20, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    // Jumps within the cell: to the VOBU that holds the start time +/- n x 0.5 s.
+    static const int kHalfSeconds[19] = {240, 120, 60, 20, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    auto holding = [&](int64_t t) -> int {
+      for (size_t j = 0; j < walk.size(); ++j)
+        if (int64_t(walk[j].sPtm) <= t && t < int64_t(walk[j].ePtm)) return walk[j].cellId == n.cellId ? int(j) : -1;
+      return -1;
+    };
     for (int e = 0; e < 19; ++e) {
-      size_t d = size_t(kJumps[e]);
-      uint32_t fw = k + d < walk.size() && walk[k + d].cellId == n.cellId ? walk[k + d].sector - n.sector : kEnd;
-      uint32_t bw = k >= d && walk[k - d].cellId == n.cellId ? n.sector - walk[k - d].sector : kEnd;
+      int64_t d = int64_t(kHalfSeconds[e]) * 45000;
+      int f = holding(int64_t(n.sPtm) + d), b = holding(int64_t(n.sPtm) - d);
+      uint32_t fw = f >= 0 ? walk[size_t(f)].sector - n.sector : kEnd;
+      uint32_t bw = b >= 0 ? n.sector - walk[size_t(b)].sector : kEnd;
       EXPECT_EQ(n.fwda[e] == kEnd ? kEnd : n.fwda[e] & 0x3FFFFFFF, fw) << "FWDA " << d;
       EXPECT_EQ(n.bwda[18 - e] == kEnd ? kEnd : n.bwda[18 - e] & 0x3FFFFFFF, bw) << "BWDA " << d;
     }

@@ -30,7 +30,7 @@ constexpr int64_t kFirstDts = 22500;   // first picture decoded 0.25 s after SCR
 constexpr int kLpcmAuBytes = 320;      // 1/600 s of 16-bit stereo at 48 kHz
 constexpr int kLpcmAuTicks = 150;
 constexpr int kAc3AuTicks = 2880;      // 1536 samples at 48 kHz
-// FWDA/BWDA jump distances in VOBUs, in the order of the table entries.
+// FWDA/BWDA jumps in half seconds, in the order of the table entries.
 constexpr std::array<int, 19> kJumps = {240, 120, 60, 20, 15, 14, 13, 12, 11, 10,
                                         9,   8,   7,  6,  5,  4,  3,  2,  1};
 
@@ -568,20 +568,25 @@ struct VobWriter::Impl {
     if (!ok) throw MuxError("cannot patch " + result.files[r.file]);
   }
 
+  // FWDA/BWDA: the VOBU that holds the start time plus or minus n x 0.5 s, when it
+  // lies in the same cell.
   void closingPass() {
     auto& v = result.vobus;
     size_t n = v.size();
+    auto holding = [&](int64_t t) -> std::ptrdiff_t {
+      if (n == 0 || t < int64_t(v.front().startPtm) || t >= int64_t(v.back().endPtm)) return -1;
+      auto it = std::upper_bound(v.begin(), v.end(), t, [](int64_t x, const VobuRecord& r) { return x < int64_t(r.startPtm); });
+      return (it - v.begin()) - 1;
+    };
     for (size_t k = 0; k < n; ++k) {
       uint8_t fw[76], bw[76];
       for (int e = 0; e < 19; ++e) {
-        size_t d = size_t(kJumps[e]);
-        uint32_t f = kEndOfCell, b = kEndOfCell;
-        if (k + d < n && v[k + d].cellId == v[k].cellId)
-          f = kHasVideo | (v[k + d].sector - v[k].sector);
-        if (k >= d && v[k - d].cellId == v[k].cellId)
-          b = kHasVideo | (v[k].sector - v[k - d].sector);
-        put32(fw + 4 * e, f);
-        put32(bw + 4 * (18 - e), b);  // BWDA runs from 1 back to 240 back
+        int64_t d = int64_t(kJumps[e]) * 45000;
+        std::ptrdiff_t f = holding(int64_t(v[k].startPtm) + d), b = holding(int64_t(v[k].startPtm) - d);
+        uint32_t fv = f >= 0 && v[size_t(f)].cellId == v[k].cellId ? kHasVideo | (v[size_t(f)].sector - v[k].sector) : kEndOfCell;
+        uint32_t bv = b >= 0 && v[size_t(b)].cellId == v[k].cellId ? kHasVideo | (v[k].sector - v[size_t(b)].sector) : kEndOfCell;
+        put32(fw + 4 * e, fv);
+        put32(bw + 4 * (18 - e), bv);  // BWDA runs from 0.5 s back to 120 s back
       }
       patch(v[k], 1269, fw, 76);
       patch(v[k], 1353, bw, 76);

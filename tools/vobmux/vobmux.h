@@ -18,8 +18,8 @@
 // SRI_END_OF_CELL (0x3FFFFFFF) at the last VOBU of a cell, as players expect;
 // the previous pointer always holds the real distance to the VOBU before (only
 // the very first VOBU has none), so the first NAV pack of a continuation file
-// points back over the last VOBU of the file before. FWDA/BWDA hold the
-// 240..1 VOBU jumps within the cell. C_ELTM/E_ELTM: BCD, frames counted at 30
+// points back over the last VOBU of the file before. FWDA/BWDA point to the VOBU
+// that holds VOBU_S_PTM +/- 120 s .. 0.5 s, within the cell (else 0x3FFFFFFF). C_ELTM/E_ELTM: BCD, frames counted at 30
 // (flag 11) for 525/60 and 25 (flag 01) for 625/50.
 //
 // Files: <base>.vob, <base>2.vob, <base>3.vob ... in the output folder, each at
