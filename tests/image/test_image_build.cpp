@@ -93,6 +93,10 @@ protected:
     StrellTest::SetUp();
     fs::create_directories(Home() + "/Tessid1.02/UDF_INIT_File");
     work_ = Tmp() + "/work";
+    // The main window as a running station has it, without its free-space
+    // refresh (the tests set the free space themselves).
+    DVD_KEL_main().Load();
+    DVD_KEL_main().Test_disk()->SetEnabled(false);
     JobAbortFlag = 0;
     VobFileCount = 1;
     Set_work_directory().Check_Disk_free_space = 100000;
@@ -295,7 +299,15 @@ TEST_F(ImageBuildTest, DiskFullLeavesNoImage) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Interal error UDF-001."});
   EXPECT_EQ(JobAbortFlag, -1);
   ExpectNothingLeft(small);
-  umount(small.c_str());
+
+  // With room again the same build succeeds (data copied across file systems).
+  ASSERT_EQ(mount("tmpfs", small.c_str(), "tmpfs", MS_REMOUNT, "size=64m"), 0) << strerror(errno);
+  ImageFileName = "DVD_kel.vob";
+  EXPECT_EQ(Build(Source(Kind::WithMenus)), ImageBuildOutcome::Built);
+  std::string out;
+  EXPECT_EQ(RunCommand("udfinfo '" + small + "/DVD_kel.dvi'", &out), 0) << out;
+  EXPECT_NE(out.find("integrity=closed"), std::string::npos) << out;
+  umount2(small.c_str(), MNT_DETACH);
 }
 
 TEST_F(ImageBuildTest, SourceRemovedDuringTheBuildLeavesNoImage) {
