@@ -420,6 +420,10 @@ TEST_F(VobWriterTest, RefusesInputItCannotMux) {
   vobmux::Options tiny;
   tiny.maxFileBytes = 1000;
   EXPECT_THROW(vobmux::Mux(video, {}, AudioKind::None, Tmp() + "/d", tiny), vobmux::MuxError);
+  vobmux::Options manyCells;  // cell ids are one byte
+  manyCells.cellSeconds = 0.1;
+  manyCells.durationSeconds = 130;
+  EXPECT_THROW(vobmux::Mux(video, {}, AudioKind::None, Tmp() + "/e", manyCells), vobmux::MuxError);
 }
 
 }  // namespace

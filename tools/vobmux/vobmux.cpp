@@ -147,6 +147,7 @@ struct VobWriter::Impl {
   Impl(const std::string& f, AudioKind a, const Options& o) : folder(f), audioKind(a), opts(o) {
     maxPacks = o.maxFileBytes / kPack;
     if (maxPacks == 0) throw MuxError("the file size limit is below one pack");
+    if (o.vobId < 1 || o.vobId > 65535) throw MuxError("VOB id outside 1..65535");
     std::filesystem::create_directories(folder);
   }
   ~Impl() { if (fd >= 0) ::close(fd); }
@@ -476,6 +477,7 @@ struct VobWriter::Impl {
     if (cellStart) {
       curCellSlot = slot;
       curCellId = result.vobus.empty() ? 1 : curCellId + 1;
+      if (curCellId > 255) throw MuxError("more than 255 cells in one VOB");
       cellStartFrame = g.firstFrame;
       result.cellCount = curCellId;
     }
