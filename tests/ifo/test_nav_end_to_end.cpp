@@ -223,3 +223,31 @@ TEST_F(NavWriters, CopyByteTotalIsTheSetPlusTheMenuVob) {
   int64_t menuVob = static_cast<int64_t>(fs::file_size(Home() + "/MENU_VOB/Sample1/VTS_01_0.VOB"));
   EXPECT_EQ(CopyByteTotal, static_cast<int64_t>(rec.totalSectors) * 2048 + menuVob);
 }
+
+TEST_F(NavWriters, RecordingInTheWorkFolderIsRenamedInPlaceAndPlays) {
+  // Stage 2's usual case: the work folder is the output VIDEO_TS folder.
+  TestVobSet s;
+  s.cells = 6;
+  s.files = 3;
+  out_ = Tmp() + "/work/VIDEO_TS";
+  vobmux::MuxResult rec = MakeTestVobSet(out_, s);
+  DVD_KEL_main().DVD_Menu_activity = vbTrue;
+  Logo_choice().Logo_sample_flag = 1;
+  IFO_main().Combo1()->SetText(Win(out_ + "/DVD_kel.vob"));
+  IFO_main().Combo2()->SetText(Win(out_) + "\\");
+  IFO_main().end_display_flag = vbFalse;
+  ASSERT_TRUE(FindVobSet());
+  ASSERT_TRUE(AcceptMultiVob());
+  ASSERT_TRUE(WriteTitleSet());
+  ASSERT_TRUE(WriteVideoManager());
+  for (const char* gone : {"DVD_kel.vob", "DVD_kel2.vob", "DVD_kel3.vob"}) EXPECT_FALSE(fs::exists(out_ + "/" + gone));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(fs::file_size(out_ + "/VTS_01_" + std::to_string(i + 1) + ".VOB"), rec.fileBytes[i]);
+  EXPECT_EQ(IFO_main().Copy_vob, 2);
+  dvdcheck::DiscInfo info = dvdcheck::Inspect(out_);
+  EXPECT_TRUE(info.ok()) << info.Problems();
+  dvdcheck::WalkResult w = dvdcheck::Walk(out_);
+  EXPECT_TRUE(w.ok()) << w.Problems();
+  EXPECT_EQ(w.TitleCells(1), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(w.ended);
+}
