@@ -19,8 +19,12 @@
 // the previous pointer always holds the real distance to the VOBU before (only
 // the very first VOBU has none), so the first NAV pack of a continuation file
 // points back over the last VOBU of the file before. FWDA/BWDA point to the VOBU
-// that holds VOBU_S_PTM +/- 120 s .. 0.5 s, within the cell (else 0x3FFFFFFF). C_ELTM/E_ELTM: BCD, frames counted at 30
-// (flag 11) for 525/60 and 25 (flag 01) for 625/50.
+// that holds VOBU_S_PTM +/- 120 s .. 0.5 s, within the cell (else 0x3FFFFFFF).
+// VOBU_1STREF_EA..3RDREF_EA: the last pack of the first three I/P pictures.
+// C_ELTM/E_ELTM: BCD, frames counted at 30 (flag 11) for 525/60 and 25 (flag 01)
+// for 625/50. A_SYNCA of audio stream 0: its first pack in the VOBU, or 0x3FFF.
+// Timing: the first picture is decoded at 0.25 s after SCR 0; video enters at
+// most 0.2 s, audio 0.1 s before it is needed.
 //
 // Files: <base>.vob, <base>2.vob, <base>3.vob ... in the output folder, each at
 // most `maxFileBytes` (rounded down to whole packs); a file may end inside a
