@@ -257,6 +257,15 @@ TEST_P(VobSetTest, PacksHaveTheLayoutTheIntakeProbesRead) {
       EXPECT_EQ(ReadNav(s, uint32_t(k)).scr, uint32_t(scr));
     }
     uint32_t code = Be32(p + 14);
+    // Data enters the decoder before it is decoded: SCR below the packet's DTS (or PTS).
+    if ((code == 0x000001E0 || code == 0x000001BD) && (p[21] & 0x80)) {
+      auto ts = [](const uint8_t* q) {
+        return (uint64_t(q[0] & 0x0E) << 29) | (uint64_t(q[1]) << 22) | (uint64_t(q[2] & 0xFE) << 14) |
+               (uint64_t(q[3]) << 7) | (q[4] >> 1);
+      };
+      uint64_t decode = (p[21] & 0x40) ? ts(p + 28) : ts(p + 23);
+      EXPECT_LT(scr, decode) << "pack " << k;
+    }
     if (code == 0x000001E0 && !sawVideo) {
       sawVideo = true;
       EXPECT_EQ(p[22], 13);                  // PTS, DTS and the P-STD extension
