@@ -1,4 +1,5 @@
 #include "console/DVD_KEL_main.h"
+#include "console/Logic_drives.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -303,8 +304,11 @@ void DVD_KEL_mainForm::File_open_Click() {
 }
 
 void DVD_KEL_mainForm::Virtual_drive_show_Click() {
-  if (FileMenuGuardBlocks() || !ShowVirtualDrive) return;
-  ShowVirtualDrive();
+  if (FileMenuGuardBlocks()) return;
+  if (ShowVirtualDrive)
+    ShowVirtualDrive();
+  else
+    Logic_drives().Show(true);
 }
 
 void DVD_KEL_mainForm::Copy_UDF_File_Click() {

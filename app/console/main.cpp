@@ -4,6 +4,7 @@
 
 #include "console/About.h"
 #include "console/DVD_KEL_main.h"
+#include "console/automation.h"
 #include "platform/vb_app.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_paths.h"
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   DVD_KEL_main().Show();
+  StartAutomation();
   return app.exec();
 }

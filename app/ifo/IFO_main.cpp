@@ -96,6 +96,7 @@ void IFO_mainForm::Build(QWidget* w) {
   Timer2_->OnTick = AnimateProgress;
   Timer3_ = new vb::Timer(100, false, w);
   Timer3_->setObjectName("Timer3");
+  Timer3_->OnTick = RunDroppedJob;
 }
 
 // InitJobState
@@ -115,9 +116,11 @@ void IFO_mainForm::OnLoad() {
   Combol_keep = 0;
   Combol_keep2 = 0;
 
-  // A VOB path on the command line: drop mode.
+  // A VOB path on the command line: drop mode, armed once per process on the
+  // first load outside a running job, so a later load (the recording's end, the
+  // virtual-drive dialog, the image window) never starts a second run.
   const std::string arg = vb::CommandLine();
-  if (arg.empty()) return;
+  if (arg.empty() || !ClaimDropMode()) return;
   auto stored = win::FindStoredName(arg);
   std::string name = (stored && win::FileExists(*stored)) ? win::FileNamePart(*stored) : std::string();
   ImageFileName = name;
@@ -128,7 +131,8 @@ void IFO_mainForm::OnLoad() {
     intake::Warn("File name is too long for drop mode, please use regular mode!!!");
     return;
   }
-  // The drop-mode intake and Timer3's run are started here by the drop mode.
+  TakeDroppedVob();
+  Timer3_->SetEnabled(true);
 }
 
 // SaveComboHistories

@@ -1,0 +1,221 @@
+#include "ifo/ifo_stage.h"
+
+#include <algorithm>
+
+#include "common/shared_state.h"
+#include "console/DVD_KEL_main.h"
+#include "console/Logic_drives.h"
+#include "ifo/IFO_main.h"
+#include "ifo/ifo_state.h"
+#include "ifo/ifo_writers.h"
+#include "ifo/intake.h"
+#include "image/UDF_Start.h"
+#include "image/Main_Menu.h"
+#include "platform/vb_msgbox.h"
+#include "platform/win_files.h"
+#include "platform/win_paths.h"
+
+namespace {
+
+bool dropModeClaimed = false;
+int writersRunning = 0;
+
+void Say(const std::string& text, int style = vb::vbExclamation, const std::string& title = "Message") {
+  vb::MsgBox(text, style, title);
+}
+
+// Style 304: the warning icon with the second button as default.
+constexpr int kStyle304 = vb::vbExclamation | vb::vbDefaultButton2;
+
+bool EndsInVob(const std::string& name) {
+  if (name.size() < 3) return false;
+  std::string tail = name.substr(name.size() - 3);
+  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+  return tail == "vob";
+}
+
+// The name part of an existing file, spelled as stored; empty when none exists.
+std::string ExistingName(const std::string& winPath) {
+  auto stored = win::FindStoredName(winPath);
+  if (!stored || !win::FileExists(*stored)) return {};
+  return win::FileNamePart(*stored);
+}
+
+// The drive of the output folder must be one the job can write to.
+bool OutputDriveUsable(const std::string& folder, double* typeOut = nullptr) {
+  unsigned type = win::GetDriveTypeA(folder.substr(0, 3));
+  if (typeOut) *typeOut = type;
+  switch (type) {
+    case win::DRIVE_UNKNOWN: Say("This drive cannot be identified!"); return false;
+    case win::DRIVE_NO_ROOT_DIR: Say("This drive does not exist!"); return false;
+    case win::DRIVE_CDROM: Say("This is a CDROM or DVDROM, it cannot be output directory!"); return false;
+    default: return true;
+  }
+}
+
+struct WriterScope {
+  WriterScope() { ++writersRunning; }
+  ~WriterScope() { --writersRunning; }
+};
+
+bool RunWriters() {
+  WriterScope scope;
+  if (!WriteTitleSet() || JobAbortFlag == vbTrue) return false;
+  return WriteVideoManager() && JobAbortFlag != vbTrue;
+}
+
+}  // namespace
+
+bool ClaimDropMode() {
+  if (dropModeClaimed || writersRunning > 0 || DVD_KEL_main().Processing_ID_number != 0) return false;
+  dropModeClaimed = true;
+  return true;
+}
+
+void SetIfoWriterRunning(bool running) { writersRunning += running ? 1 : -1; }
+
+bool RunIfoStage() {
+  auto& main = DVD_KEL_main();
+  auto& job = IFO_main();
+  WriterScope stage;  // no drop run may start while the stage runs
+  main.Label7()->SetCaption("Processing...");
+  main.StatusBar2()->SetSimpleText(" Creating DVD IFO files...");
+  job.key_pressing_flay1 = vbFalse;
+  job.key_pressing_flay2 = vbFalse;
+
+  const std::string input = main.Encoding_vob_files;
+  std::string name = ExistingName(input);
+  if (name.empty()) {
+    win::File::Create(input).Close();
+    name = ExistingName(input);
+  }
+  job.VOB_Directory = win::FolderPart(input);
+  job.Combo2()->SetText(job.VOB_Directory);
+  if (!EndsInVob(name)) {
+    Say(" This is not a VOB file, Please put a VOB file !!!", kStyle304, "Detecting VOB file");
+    return false;
+  }
+  job.Combo1()->SetText(input);
+  if (job.Combo1()->Text().empty()) {
+    Say(" Please select VOB file !!!");
+    return false;
+  }
+  if (job.Combo2()->Text().empty()) job.Combo2()->SetText("C:\\");
+
+  if (!FindVobSet() || BadVobFlag == vbTrue) {
+    if (BadVobFlag == vbTrue) Say("You got a bad VOB file, Please confirm your VOB file !!!");
+    job.Combo1()->SetText("");
+    job.Combo2()->SetText("");
+    JobAbortFlag = vbTrue;
+    return false;
+  }
+  bool accepted;
+  if (VobFileCount == 1) {
+    accepted = AcceptSingleVob() && ProbeAudioStream() && ProbeVideoStream();
+  } else {
+    ShowVobList();
+    accepted = TakeVobList();
+  }
+  if (!accepted || JobAbortFlag == vbTrue) return false;
+
+  try {
+    ImageFileName = win::FileNamePart(job.Combo1()->Text());
+    if (job.Combo1()->Text().empty()) {
+      Say("Please select VOB file!");
+      return false;
+    }
+    if (job.Combo2()->Text().empty()) {
+      Say("Please select destination directory!");
+      return false;
+    }
+    if (!OutputDriveUsable(job.Combo2()->Text())) return false;
+    if (!win::FileExists(job.Combo1()->Text())) {
+      Say("There are not VOB files in this directory !!!");
+      return false;
+    }
+    job.Copy_vob = job.Copy_vob_keeper;
+    if (!RunWriters()) return false;
+    Logic_drives().StatusBar2()->SetSimpleText(job.Combo2()->Text());
+    main.Label7()->SetCaption("Finished");
+    main.Label8()->SetCaption("Processing...");
+    main.StatusBar2()->SetSimpleText(" Creating DVD image file...");
+    return true;
+  } catch (const std::exception&) {
+    Say("Internal error: IFO-001 !!!");
+    return false;
+  }
+}
+
+void TakeDroppedVob() {
+  auto& job = IFO_main();
+  try {
+    job.key_pressing_flay1 = vbFalse;
+    job.key_pressing_flay2 = vbFalse;
+    std::string name = win::FileNamePart(job.Drop_string);
+    if (name.empty()) {
+      Say(" This is not file name, Please put a file name !!!", kStyle304, "MsgBox Demonstration");
+      return;
+    }
+    job.VOB_Directory = win::FolderPart(job.Drop_string);
+    if (job.Combo2()->Text().empty()) job.Combo2()->SetText(job.VOB_Directory + "\\");
+    if (!EndsInVob(name)) {
+      Say(" This is not a VOB file, Please put a VOB file !!!", kStyle304, "Detecting VOB file");
+      return;
+    }
+    job.Combo1()->SetText(job.Drop_string);
+    job.Select_file = job.Combo1()->Text();
+    bool found = FindVobSet();
+    // A file without a pack header cannot make a title; the run stops here.
+    if (!found || BadVobFlag == vbTrue) {
+      if (BadVobFlag == vbTrue) Say("You got a bad VOB file, Please confirm your VOB file !!!");
+      job.Combo1()->SetText("");
+      return;
+    }
+    if (VobFileCount == 1) {
+      if (AcceptSingleVob()) {
+        ProbeAudioStream();
+        ProbeVideoStream();
+      }
+    } else {
+      AcceptMultiVob();
+    }
+    job.Drag_Dir_message_keeper = job.Combo1()->Text().substr(0, 2);
+    job.DragDrop_Dir_path_flag1 = vbTrue;
+  } catch (const std::exception&) {
+    Say("There are system errors, please check your system!!!");
+  }
+}
+
+void RunDroppedJob() {
+  auto& job = IFO_main();
+  job.Timer3()->SetEnabled(false);
+  try {
+    if (job.Combo1()->Text().empty()) {
+      Say("Please select VOB file!");
+      return;
+    }
+    if (job.Combo2()->Text().empty()) {
+      Say("Please select destination directory!");
+      return;
+    }
+    if (!OutputDriveUsable(job.Combo2()->Text(), &job.Output_directoy_confirm1)) return;
+    if (!win::FileExists(job.Combo1()->Text())) {
+      Say("There are not VOB files in this directory !!!");
+      return;
+    }
+    job.Copy_vob = job.Copy_vob_keeper;
+    {
+      WriterScope scope;
+      if (!WriteTitleSet() || JobAbortFlag == vbTrue) {
+        job.Counter = 0;
+        return;
+      }
+      if (!WriteVideoManager() || JobAbortFlag == vbTrue) return;
+    }
+    Main_Menu().Show();
+    CreateDiscImage();
+  } catch (const std::exception&) {
+    // Nothing above may end the program; the writers report their own failures.
+    Say("There are system errors, please check your system!!!");
+  }
+}

@@ -1,0 +1,187 @@
+// Drop mode: the station started with a VOB path turns it into a VIDEO_TS
+// folder and a disc image without further input, once per process.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/shared_state.h"
+#include "dvdcheck.h"
+#include "ifo/IFO_main.h"
+#include "ifo/ifo_stage.h"
+#include "outside_tools.h"
+#include "platform/vb_app.h"
+#include "strell_test.h"
+#include "test_vobsets.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+using namespace dvdcheck;
+using namespace outside;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The shipped "parameter_keeper" with another work folder on its first line.
+void KeepWorkFolder(const std::string& home, const std::string& winFolder) {
+  std::string kept = ReadAll(SourceDir() + "/templates/parameter_keeper");
+  kept = "\"" + winFolder + "\",0\r\n" + kept.substr(kept.find("\r\n") + 2);
+  fs::create_directories(home);
+  std::ofstream(home + "/parameter_keeper", std::ios::binary) << kept;
+}
+
+struct Station {
+  pid_t pid = -1;
+  std::string log;
+  ~Station() { Stop(); }
+  void Stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+    pid = -1;
+  }
+};
+
+// Starts the real executable with `arg` and only File > "Virtual drive" opened.
+void StartStation(Station& s, const std::string& home, const std::string& run, const std::string& arg) {
+  s.log = home + "/../station.log";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    if (v.rfind("STRELL_", 0) != 0) env.push_back(v);
+  }
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  env.push_back("STRELL_HOME=" + home);
+  env.push_back("STRELL_RUNTIME_DIR=" + run);
+  env.push_back("STRELL_AUTOMATION=wait:300;click:Virtual_drive_show");
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string exe = BinDir() + "/strell-dvd";
+  std::vector<char*> argv{exe.data(), const_cast<char*>(arg.c_str()), nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, s.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  ASSERT_EQ(posix_spawn(&s.pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&fa);
+}
+
+// Waits until `path` exists (the image appears under its name only complete).
+bool WaitFor(const std::string& path, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+}  // namespace
+
+class DropMode : public StrellTest {};
+
+TEST_F(DropMode, StationMakesFolderAndImageFromTheCommandLineVob) {
+  struct Case {
+    const char* name;
+    int files;
+    int cells;
+  };
+  for (const Case& c : {Case{"one file", 1, 6}, Case{"first of three", 3, 4}}) {
+    SCOPED_TRACE(c.name);
+    const std::string root = Tmp() + "/" + std::to_string(c.files);
+    const std::string home = root + "/home", in = root + "/in", work = root + "/work/VIDEO_TS";
+    fs::create_directories(work);
+    TestVobSet set;
+    set.cells = c.cells;
+    set.files = c.files;
+    auto made = MakeTestVobSet(in, set);
+    ASSERT_EQ(static_cast<int>(made.files.size()), c.files);
+    KeepWorkFolder(home, Win(work) + "\\");
+
+    Station station;
+    StartStation(station, home, root + "/run", made.files.front());
+    const std::string image = work + "/" + fs::path(made.files.front()).stem().string() + ".dvi";
+    bool built = WaitFor(image, 120);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    station.Stop();
+    std::string log = ReadAll(station.log);
+    ASSERT_TRUE(built) << log;
+
+    // The navigation files beside the dropped VOB, the set under its DVD names.
+    const std::string vts = in + "/VIDEO_TS";
+    for (const char* f : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"})
+      EXPECT_TRUE(fs::exists(vts + "/" + f)) << f << "\n" << log;
+    for (int i = 1; i <= c.files; ++i)
+      EXPECT_TRUE(fs::exists(vts + "/VTS_01_" + std::to_string(i) + ".VOB")) << i;
+    EXPECT_EQ(log.find("dialog:"), std::string::npos) << "no question may be asked:\n" << log;
+
+    // The image as outside readers see it.
+    DiscInfo disc = Inspect(image);
+    EXPECT_TRUE(disc.ok()) << disc.Problems();
+    LsdvdResult ls = Lsdvd(image);
+    ASSERT_EQ(ls.titles.size(), 1u) << ls.raw;
+    EXPECT_EQ(ls.titles[0].chapters, c.cells);
+    EXPECT_EQ(ls.titles[0].format, "NTSC");
+    UdfInfoResult udf = UdfInfo(image);
+    EXPECT_EQ(udf.exitCode, 0) << udf.raw;
+    SevenZipResult z = SevenZip(image);
+    EXPECT_EQ(z.exitCode, 0) << z.raw;
+    IsoInfoResult iso = IsoInfo(image);
+    EXPECT_EQ(iso.exitCode, 0) << iso.raw;
+  }
+}
+
+TEST_F(DropMode, LongNameGivesItsMessageAndNothingElse) {
+  const std::string root = Tmp() + "/long", home = root + "/home", in = root + "/in";
+  const std::string work = root + "/work/VIDEO_TS";
+  fs::create_directories(work);
+  TestVobSet set;
+  set.baseName = "ThirteenChars";  // 13 + ".vob"
+  auto made = MakeTestVobSet(in, set);
+  ASSERT_GT(fs::path(made.files.front()).filename().string().size(), 12u);
+  KeepWorkFolder(home, Win(work) + "\\");
+
+  Station station;
+  StartStation(station, home, root + "/run", made.files.front());
+  std::string log;
+  for (int i = 0; i < 100 && log.find("dialog:") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    log = ReadAll(station.log);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  station.Stop();
+  log = ReadAll(station.log);
+  EXPECT_NE(log.find("File name is too long for drop mode, please use regular mode!!!"), std::string::npos) << log;
+  EXPECT_EQ(log.find("dialog:"), log.rfind("dialog:")) << "one box only:\n" << log;
+  EXPECT_FALSE(fs::exists(in + "/VIDEO_TS"));
+  EXPECT_TRUE(fs::is_empty(work));
+}
+
+TEST_F(DropMode, ASecondLoadOfTheJobFormDoesNotStartASecondRun) {
+  fs::create_directories(Tmp() + "/in");
+  auto made = MakeTestVobSet(Tmp() + "/in", TestVobSet{});
+  vb::SetCommandLine(made.files.front());
+  IFO_main().Load();
+  EXPECT_TRUE(IFO_main().Timer3()->Enabled());
+  EXPECT_EQ(IFO_main().Combo1()->Text(), Win(made.files.front()));
+  IFO_main().Timer3()->SetEnabled(false);  // the run itself is the test above
+  IFO_main().Unload();
+  IFO_main().Load();
+  EXPECT_FALSE(IFO_main().Timer3()->Enabled());
+  EXPECT_EQ(IFO_main().Combo1()->Text(), "");
+  IFO_main().Unload();
+  vb::SetCommandLine("");
+}
