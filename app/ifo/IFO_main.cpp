@@ -8,6 +8,7 @@
 #include "common/shared_state.h"
 #include "console/DVD_KEL_main.h"
 #include "console/keeper_line.h"
+#include "ifo/ifo_stage.h"
 #include "ifo/intake_messages.h"
 #include "platform/vb_app.h"
 #include "platform/win_files.h"
