@@ -241,6 +241,7 @@ TEST_P(VobSetTest, PacksHaveTheLayoutTheIntakeProbesRead) {
   std::vector<uint8_t> s = ReadSet(r.files);
   bool sawVideo = false, sawAudio = false;
   uint64_t lastScr = 0;
+  int64_t videoDecode = -1, audioDecode = -1;
   for (uint64_t k = 0; k * 2048 < s.size(); ++k) {
     const uint8_t* p = s.data() + k * 2048;
     ASSERT_EQ(Be32(p), 0x000001BAu) << "pack " << k;
@@ -257,14 +258,37 @@ TEST_P(VobSetTest, PacksHaveTheLayoutTheIntakeProbesRead) {
       EXPECT_EQ(ReadNav(s, uint32_t(k)).scr, uint32_t(scr));
     }
     uint32_t code = Be32(p + 14);
-    // Data enters the decoder before it is decoded: SCR below the packet's DTS (or PTS).
-    if ((code == 0x000001E0 || code == 0x000001BD) && (p[21] & 0x80)) {
+    // Data enters the decoder before it is decoded: the pack's SCR lies before the
+    // DTS (or PTS) of the access unit its first byte belongs to. Units that start
+    // without a stamp follow at one frame (video) or one audio frame apart.
+    if (code == 0x000001E0 || code == 0x000001BD) {
       auto ts = [](const uint8_t* q) {
-        return (uint64_t(q[0] & 0x0E) << 29) | (uint64_t(q[1]) << 22) | (uint64_t(q[2] & 0xFE) << 14) |
-               (uint64_t(q[3]) << 7) | (q[4] >> 1);
+        return int64_t((uint64_t(q[0] & 0x0E) << 29) | (uint64_t(q[1]) << 22) | (uint64_t(q[2] & 0xFE) << 14) |
+                       (uint64_t(q[3]) << 7) | (q[4] >> 1));
       };
-      uint64_t decode = (p[21] & 0x40) ? ts(p + 28) : ts(p + 23);
-      EXPECT_LT(scr, decode) << "pack " << k;
+      bool stamped = p[21] & 0x80;
+      int64_t stamp = stamped ? ((p[21] & 0x40) ? ts(p + 28) : ts(p + 23)) : 0;
+      const uint8_t* payload = p + 23 + p[22];
+      const uint8_t* end = p + 20 + Be16(p + 18);
+      if (code == 0x000001E0) {
+        const int64_t frame = c.set.pal ? 3600 : 3003;
+        std::vector<size_t> starts;  // picture start codes in the payload
+        for (const uint8_t* q = payload; q + 4 <= end; ++q)
+          if (q[0] == 0 && q[1] == 0 && q[2] == 1 && q[3] == 0) starts.push_back(size_t(q - payload));
+        // Headers ahead of a GOP's first picture belong to that picture.
+        bool opensGop = Be32(payload) == 0x000001B3u || Be32(payload) == 0x000001B8u;
+        int64_t holder = stamped && !starts.empty() && (starts[0] == 0 || opensGop) ? stamp : videoDecode;
+        EXPECT_LT(int64_t(scr), holder) << "video pack " << k;
+        if (!starts.empty()) videoDecode = (stamped ? stamp : videoDecode + frame) + int64_t(starts.size() - 1) * frame;
+      } else {
+        const int64_t au = c.set.audio == AudioKind::Ac3 ? 2880 : 150;
+        int frames = payload[1];
+        int pointer = Be16(payload + 2);
+        if (audioDecode < 0) audioDecode = stamp;
+        int64_t holder = stamped && pointer == 1 ? stamp : (stamped ? stamp - au : audioDecode);
+        EXPECT_LT(int64_t(scr), holder) << "audio pack " << k;
+        if (stamped && frames > 0) audioDecode = stamp + (frames - 1) * au;
+      }
     }
     if (code == 0x000001E0 && !sawVideo) {
       sawVideo = true;
