@@ -30,7 +30,9 @@ void PutBothEndian32(uint8_t* p, uint32_t v) {
   PutLE32(p, v);
   PutBE32(p + 4, v);
 }
-void PutText(uint8_t* p, std::string_view text) { std::memcpy(p, text.data(), text.size()); }
+void PutText(uint8_t* p, std::string_view text) {
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+}
 
 std::string VolumeLabel(const BuildInstant& t) {
   char s[16];
@@ -74,7 +76,7 @@ void PutUdfTimestamp(uint8_t* p, const BuildInstant& t) {
 void PutDstring(uint8_t* p, size_t fieldLen, std::string_view chars) {
   std::memset(p, 0, fieldLen);
   p[0] = 0x08;
-  std::memcpy(p + 1, chars.data(), chars.size());
+  PutText(p + 1, chars);
   p[fieldLen - 1] = static_cast<uint8_t>(1 + chars.size());
 }
 

@@ -16,13 +16,14 @@ namespace testfolders {
 namespace {
 
 std::string MediaRoot() {
-  static std::string root = [] {
-    std::string r = (fs::temp_directory_path() / ("strell-image-media-" + std::to_string(getpid()))).string();
-    fs::create_directories(r);
+  // Never destroyed, so the exit handler can still read it.
+  static const std::string* root = [] {
+    auto* r = new std::string((fs::temp_directory_path() / ("strell-image-media-" + std::to_string(getpid()))).string());
+    fs::create_directories(*r);
     std::atexit([] { std::error_code ec; fs::remove_all(MediaRoot(), ec); });
     return r;
   }();
-  return root;
+  return *root;
 }
 
 bool Run(const std::string& cmd, std::string* why) {
