@@ -179,6 +179,7 @@ TEST_P(OutsideReadersTest, EveryReaderFindsEveryFileAtItsSector) {
 
   const std::string extracted = Tmp() + "/7z";
   ASSERT_EQ(RunCommand("7z x -tudf -y -o'" + extracted + "' " + q, &out), 0) << out;
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;  // 7z also checks every descriptor CRC
   EXPECT_EQ(testfolders::FileNames(extracted + "/VIDEO_TS"), testfolders::FileNames(src));
 
   udfread* udf = udfread_init();
