@@ -88,7 +88,6 @@ DiscInfo Inspect(const std::string& path);
 struct Visit {
   enum Domain { FirstPlay, VmgMenu, VtsMenu, Title, Stop } domain = Title;
   int title = 0, part = 0;   // title domain: dvdnav_current_title_info
-  int titleSet = 0;          // menus: the VTS of a VTS menu
   int pgcn = 0, pgn = 0, cell = 0;
   int navPacks = 0;          // NAV packets read in this cell
   uint64_t blocks = 0;       // data blocks read in this cell
