@@ -134,6 +134,36 @@ TEST_F(DvdauthorTest, WalkGoesFromFirstPlayThroughTheMenuIntoEveryCell) {
   }
 }
 
+// A still menu with one button (subpictures by dvdauthor's spumux, over our menu
+// VOB): the walk activates the button and plays on into the title.
+TEST_F(DvdauthorTest, WalkActivatesTheMenuButton) {
+  TestVobSet menu;
+  menu.secondsPerCell = 1;
+  vobmux::MuxResult m = MakeTestVobSet(Tmp() + "/menu", menu);
+  TestVobSet title;
+  title.cells = 2;
+  vobmux::MuxResult t = MakeTestVobSet(Tmp() + "/title", title);
+  std::string out, png = Tmp() + "/button.png", spu = Tmp() + "/spu.xml", vob = Tmp() + "/menu_sp.vob";
+  ASSERT_EQ(outside::Run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
+                         "'color=c=0x00000000:s=720x480,format=rgba,drawbox=x=100:y=100:w=200:h=100:color=red@1:t=fill' "
+                         "-frames:v 1 " + outside::Quote(png), &out), 0) << out;
+  std::ofstream(spu) << "<subpictures><stream><spu force=\"yes\" start=\"00:00:00.00\" highlight=\"" << png
+                     << "\" select=\"" << png << "\"><button name=\"b1\" x0=\"100\" y0=\"100\" x1=\"300\" y1=\"200\"/>"
+                     << "</spu></stream></subpictures>";
+  ASSERT_EQ(outside::Run("spumux -m dvd " + outside::Quote(spu) + " < " + outside::Quote(m.files[0]) + " > " + outside::Quote(vob), &out), 0) << out;
+  std::string dvd = Tmp() + "/dvd", xml = Tmp() + "/disc.xml";
+  std::ofstream(xml) << "<dvdauthor dest=\"" << dvd << "\"><vmgm><fpc>jump vmgm menu entry title;</fpc><menus>"
+                     << "<pgc entry=\"title\"><button name=\"b1\">jump title 1;</button><vob file=\"" << vob
+                     << "\" pause=\"inf\"/></pgc></menus></vmgm><titleset><titles><pgc><vob file=\"" << t.files[0]
+                     << "\" chapters=\"0,1\"/></pgc></titles></titleset></dvdauthor>";
+  ASSERT_EQ(outside::Run("VIDEO_FORMAT=NTSC dvdauthor -x " + outside::Quote(xml), &out), 0) << out;
+  dvdcheck::WalkResult w = dvdcheck::Walk(dvd);
+  ASSERT_TRUE(w.ok()) << w.Problems() << w.text;
+  EXPECT_EQ(w.buttonsActivated, 1) << w.text;
+  EXPECT_EQ(w.TitleCells(1), (std::vector<int>{1, 2})) << w.text;
+  EXPECT_TRUE(w.ended) << w.text;
+}
+
 // A checker that never fails checks nothing: a damaged title-set IFO (and BUP) is a problem.
 TEST_F(DvdauthorTest, CheckerReportsWhatLibdvdreadComplainsAbout) {
   TestVobSet s;

@@ -329,7 +329,8 @@ WalkResult Walk(const std::string& path, const WalkOptions& opts) {
     }
   }
   dvdnav_close(nav);
-  o << (w.ended ? "stopped" : w.looped ? "looped" : "walk cut short") << " after " << w.blocks << " blocks\n";
+  o << (w.ended ? "stopped" : w.looped ? "looped" : "walk cut short") << " after " << w.blocks << " blocks, "
+    << w.buttonsActivated << " buttons activated\n";
   w.text = o.str();
   return w;
 }

@@ -46,7 +46,8 @@ std::string Quote(const std::string& s) {
 }
 
 int Run(const std::string& cmd, std::string* out) {
-  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+  // Grouped, so a redirection inside `cmd` keeps its own stdout.
+  FILE* p = ::popen(("{ " + cmd + "\n} 2>&1").c_str(), "r");
   if (!p) return -1;
   std::string text;
   char buf[4096];
