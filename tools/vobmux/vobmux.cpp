@@ -127,7 +127,7 @@ struct VobWriter::Impl {
   // Audio: the byte stream from absolute offset abase on, and its access units.
   std::deque<uint8_t> abuf;
   uint64_t abase = 0, atotal = 0;
-  struct Au { uint64_t offset; int64_t pts; };
+  struct Au { uint64_t offset; };  // where an access unit starts
   std::deque<Au> aus;
   uint64_t ac3Next = 0;  // AC-3: where the next sync frame should start
   uint64_t apos = 0;     // next audio byte to packetize
@@ -211,7 +211,7 @@ struct VobWriter::Impl {
   void scanAudio() {
     if (audioKind == AudioKind::Lpcm) {
       uint64_t next = aus.empty() ? 0 : aus.back().offset + kLpcmAuBytes;
-      for (; next < atotal; next += kLpcmAuBytes) aus.push_back({next, 0});
+      for (; next < atotal; next += kLpcmAuBytes) aus.push_back({next});
     } else if (audioKind == AudioKind::Ac3) {
       while (ac3Next + 5 <= atotal) {
         size_t at = size_t(ac3Next - abase);
@@ -221,7 +221,7 @@ struct VobWriter::Impl {
         }
         int size = ac3FrameBytes(abuf[at + 4]);
         if (ac3Next + size > atotal) break;
-        aus.push_back({ac3Next, 0});
+        aus.push_back({ac3Next});
         ac3Next += size;
       }
     }
