@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Times the VOB intake's navigation-pack scan of a VOB set of more than 4 GB
+# against `cat` of the same files. The scan hops from NAV pack to NAV pack, so
+# it must take a fraction of the time that reading the data takes.
+#   bench/scan/bench_scan.sh [build folder] [scratch folder] [sparse | muxed | first VOB of a set]
+#   sparse (default): 5 GB of 1 GiB files with a real NAV pack at every VOBU
+#                     start and holes between, made anew each run;
+#   muxed:            the media kit's clips looped by the muxer to 4.3 GB of
+#                     real program stream in 53 cells, kept for the next run;
+#   a path:           the set of that VOB file, scanned as it is.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../build}
+work=${2:-/tmp/strell-bench-scan}
+what=${3:-sparse}
+bench=$build/bin/scan_bench
+vobmux=$build/bin/vobmux
+[ -x "$bench" ] || { echo "build the scan_bench target first ($bench)"; exit 2; }
+
+case "$what" in
+  sparse)
+    rm -rf "$work/sparse"
+    mkdir -p "$work"
+    "$bench" make "$work/sparse" 5000000000 61
+    first=$work/sparse/DVD_kel.vob ;;
+  muxed)
+    first=$work/muxed/DVD_kel.vob
+    if [ ! -f "$work/muxed/DVD_kel5.vob" ]; then
+      [ -x "$vobmux" ] || { echo "build the vobmux target first ($vobmux)"; exit 2; }
+      rm -rf "$work/muxed"
+      clips=$here/../../tools/clips
+      "$vobmux" --video "$clips/ntsc.m2v" --ac3 "$clips/tone.ac3" --out "$work/muxed" \
+        --cells 600 --duration 31500 | tail -n 1
+    fi ;;
+  *) first=$what ;;
+esac
+dir=$(dirname "$first")
+base=$(basename "$first")
+# The files of the set, in order (the same rule as the intake: <stem>1.vob, 2 ...
+# or the chosen file followed by <name>2.vob ...).
+mapfile -t files < <(ls "$dir" | grep -iE '\.vob$' | sort -V)
+set_files=()
+for f in "${files[@]}"; do
+  case "$base" in
+    VTS_??_?.VOB|vts_??_?.vob) [[ "$f" =~ ^[Vv][Tt][Ss]_${base:4:2}_[1-9][0-9]*\.[Vv][Oo][Bb]$ ]] && set_files+=("$dir/$f") ;;
+    *) stem=${base%.*}; [[ "$f" == "$base" || "$f" =~ ^${stem}[2-9][0-9]*\.[Vv][Oo][Bb]$ ]] && set_files+=("$dir/$f") ;;
+  esac
+done
+bytes=$(stat -c %s "${set_files[@]}" | paste -sd+ | bc)
+echo "set: ${#set_files[@]} files, $bytes bytes"
+[ "$bytes" -ge 4000000000 ] || echo "warning: the set is below 4 GB"
+
+t0=$(date +%s.%N)
+cat "${set_files[@]}" >/dev/null
+t1=$(date +%s.%N)
+cat_s=$(echo "$t1 - $t0" | bc -l)
+
+scan_out=$("$bench" scan "$first")
+echo "$scan_out" | head -n -1
+scan_s=$(echo "$scan_out" | tail -n 1)
+
+printf 'cat   %8.3f s\nscan  %8.3f s\n' "$cat_s" "$scan_s"
+awk -v c="$cat_s" -v s="$scan_s" 'BEGIN { printf "scan takes %.4f of the time of cat\n", s / c; exit !(s < c) }'
