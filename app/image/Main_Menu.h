@@ -1,13 +1,16 @@
 // The "Create DVD image file" window: the shared state of every image build
-// in its public members, the file list of the last folder intake and the
-// status bar. Its buttons, Save dialog and timers come with the window.
+// in its public members, the file list of the last folder intake, a build from
+// a dropped VIDEO_TS folder, and the two timers that drive the progress display
+// of every build on the main window.
 #pragma once
 #include <QListWidget>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/vbtypes.h"
 #include "platform/vb_controls.h"
+#include "platform/vb_events.h"
 #include "platform/vb_forms.h"
 
 class Main_MenuForm : public vb::Form {
@@ -32,6 +35,15 @@ public:
   // --- Controls (touching one loads the window hidden) -----------------------
   QListWidget* List1() { EnsureLoaded(); return List1_; }
   vb::StatusBar* StatusBar1() { EnsureLoaded(); return StatusBar1_; }
+  vb::CommandButton* Command1() { EnsureLoaded(); return Command1_; }
+  vb::Timer* Timer11() { EnsureLoaded(); return Timer11_; }   // progress animation, 20 ms
+  vb::Timer* Timer12() { EnsureLoaded(); return Timer12_; }   // remaining-time countdown, 60 s
+
+  // Handlers, public so tests can run them as the events would.
+  void DropVideoTsFolder(const std::vector<std::string>& winPaths);
+  void CreateImageFromWindow();
+  void AnimateImageProgress();
+  void CountDownImageTime();
 
   // List lines by position: writing just past the last line adds one.
   int ListCount();
@@ -40,14 +52,16 @@ public:
 
 protected:
   void Build(QWidget* w) override;
-  // Takes the IFO job's output folder (when the job form holds one) and lists it.
-  void OnLoad() override;
+  void OnLoad() override;    // InitImageWindow
+  void OnUnload() override;  // CloseImageWindow
   // A build in progress keeps the window (and with it the image files) open.
   bool QueryUnload() override;
 
 private:
   QListWidget* List1_{};
   vb::StatusBar* StatusBar1_{};
+  vb::CommandButton* Command1_{};
+  vb::Timer *Timer11_{}, *Timer12_{};
 };
 
 inline Main_MenuForm& Main_Menu() { return vb::Instance<Main_MenuForm>(); }

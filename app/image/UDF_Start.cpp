@@ -16,6 +16,7 @@
 #include "platform/vb_msgbox.h"
 #include "platform/win_dll.h"
 #include "platform/win_files.h"
+#include "platform/win_paths.h"
 
 namespace {
 
@@ -73,13 +74,16 @@ void ShowProgressStart() {
   bar->SetVisible(true);
   bar->SetValue(bar->Min());
   Main_Menu().processing_stop = vbFalse;
+  Main_Menu().Timer11()->SetEnabled(true);
 }
 
-void ShowProgress(int64_t done, int64_t total) {
-  int16_t step = static_cast<int16_t>(total > 0 ? done * 500 / total : 0);
-  if (step == Main_Menu().Counter) return;
-  Main_Menu().Counter = step;
-  DVD_KEL_main().ProgressBar1()->SetValue(step);
+// A build that ended without its image stops the progress display at once:
+// a sweep that went on would tell the operator that work is still going on.
+void StopProgressDisplay() {
+  Main_MenuForm& menu = Main_Menu();
+  if (!menu.IsLoaded()) return;
+  menu.Timer11()->SetEnabled(false);
+  menu.Timer12()->SetEnabled(false);
 }
 
 ImageBuildOutcome Trap(const std::exception& e) {
@@ -109,6 +113,7 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
 
   ShowProgressStart();
   DVD_KEL_main().Label10()->SetCaption(image::RemainingTimeCaption(plan.totalSectors, &menu.remain_play_time));
+  menu.Timer12()->SetEnabled(true);
   vb::DoEvents();
 
   auto* getCksum = win::Bind<GetCksum_fn>("CRC_DLL", "_GetCksum@8");
@@ -116,11 +121,11 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
   image::StampDescriptorCrcs(plan, head, [getCksum](const uint8_t* data, int16_t n) { return getCksum(data, n); });
 
   image::WriteHooks hooks;
-  hooks.progress = ShowProgress;
   hooks.stopRequested = [] { return Main_Menu().Opertion_Stop != vbFalse || closeRequested; };
   image::WriteResult result = image::WriteDiscImage(plan, head, imagePath, hooks);
 
   menu.processing_stop = vbTrue;
+  menu.Timer12()->SetEnabled(false);
   if (result == image::WriteResult::Stopped) {
     menu.StatusBar1()->SetSimpleText("  Opertion stopped !!!");
     return ImageBuildOutcome::Stopped;
@@ -139,7 +144,11 @@ void CloseImageFiles() {
 
 std::string DiscImagePath(const std::string& vobName, const std::string& workFolder) {
   if (vobName.size() < 3) throw vb::RuntimeError(vb::ErrBadFileName, "Image name too short: " + vobName);
-  std::string name = vobName.substr(0, vobName.size() - 3) + "dvi";
+  // Only the name part: nothing of the VOB's own path may lead the image out
+  // of the work folder.
+  std::string base = win::FileNamePart(vobName);
+  if (base.size() < 3) throw vb::RuntimeError(vb::ErrBadFileName, "Image name too short: " + vobName);
+  std::string name = base.substr(0, base.size() - 3) + "dvi";
   std::string folder = workFolder;
   if (folder.empty() || folder.back() != '\\') folder += "\\";
   std::string path = folder + name;
@@ -159,6 +168,7 @@ ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath) {
     return RunBuild(imagePath);
   } catch (const std::exception& e) {
     Main_Menu().processing_stop = vbTrue;
+    StopProgressDisplay();
     return Trap(e);
   }
 }

@@ -110,9 +110,16 @@ FolderSnapshot SnapshotVideoTsFolder(const std::string& folder) {
 
 }  // namespace image
 
+namespace {
+bool lastIntakeValid = false;
+}
+
+bool LastIntakeValid() { return lastIntakeValid; }
+
 void LoadVideoTsFolder() {
   // A drop during a build is refused: the build keeps the folder it started with.
   if (ImageBuildRunning()) return;
+  lastIntakeValid = false;
   Main_MenuForm& menu = Main_Menu();
   // Lines are blanked, never removed.
   int lines = menu.ListCount();
@@ -150,5 +157,6 @@ void LoadVideoTsFolder() {
   TitleVobCount = static_cast<int>(s.snap.titleVobs.size());
   TitleSetCount = 1;
   writeLines();
+  lastIntakeValid = true;
   menu.StatusBar1()->SetSimpleText(" ");
 }

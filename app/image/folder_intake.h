@@ -19,6 +19,8 @@ extern int TitleVobCount;
 // window's list; refusals and failures are shown in a message box each (a
 // failure also sets JobAbortFlag). Does nothing while a build runs.
 void LoadVideoTsFolder();
+// Whether the last intake took its folder whole (a window build needs one).
+bool LastIntakeValid();
 
 namespace image {
 
