@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/shared_state.h"
+#include "console/DVD_KEL_main.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/intake.h"
@@ -148,7 +149,7 @@ TEST_F(ProbeTest, VobInformationWindowKeepsItsValuesWhileClosed) {
   EXPECT_FALSE(V_info().IsLoaded());
   EXPECT_EQ(IFO_main().Info_keeper[2], "PAL");
   EXPECT_EQ(IFO_main().Info_keeper[6], "Linear PCM");
-  ShowVobInformation();
+  DVD_KEL_main().information_menu_Click();   // Options > Information...
   EXPECT_TRUE(V_info().Visible());
   EXPECT_EQ(Now(), (Found{"80", "1", "5E", "2D0240", "0", "PAL", "720 x 576", "16:9", "25", "Linear PCM", "4:2:0"}));
   EXPECT_EQ(V_info().Label11()->Caption(), "");
