@@ -56,6 +56,7 @@ bool ReadNavPack(win::File& f, int64_t off, int64_t length, NavPack& nav) {
 int64_t FindFirstNavPack(win::File& f, int64_t first, int64_t length) {
   constexpr int kPacks = 64;
   std::vector<uint8_t> buf(size_t(kSector) * kPacks);
+  vb::EventPump pump;   // a file without NAV packs is walked to its end
   for (int64_t at = first; at + kSector <= length; at += kSector * kPacks) {
     size_t got = f.ReadAt(at, buf.data(), size_t(std::min<int64_t>(int64_t(buf.size()), length - at)));
     for (size_t p = 0; p + kSector <= got; p += kSector) {
@@ -63,6 +64,7 @@ int64_t FindFirstNavPack(win::File& f, int64_t first, int64_t length) {
       if (c[0] == 0 && c[1] == 0 && c[2] == 1 && c[3] == 0xBB) return at + int64_t(p);
     }
     if (got < buf.size()) break;
+    pump.Maybe();
   }
   return -1;
 }

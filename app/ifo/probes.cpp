@@ -12,6 +12,7 @@
 #include "ifo/intake_messages.h"
 #include "ifo/v_info.h"
 #include "ifo/vob_set.h"
+#include "platform/vb_events.h"
 #include "platform/win_files.h"
 
 namespace {
@@ -30,6 +31,7 @@ bool StartCodeAt(const uint8_t* p, uint8_t id) { return p[0] == 0 && p[1] == 0 &
 template <class Visit>
 bool ForEachPack(win::File& f, int64_t length, Visit visit) {
   std::vector<uint8_t> buf(size_t(kPack) * kPacksPerRead);
+  vb::EventPump pump;   // a stream without the packet sought is read to its end
   for (int64_t at = 0; at < length; at += int64_t(buf.size())) {
     size_t want = size_t(std::min<int64_t>(int64_t(buf.size()), length - at));
     size_t got = f.ReadAt(at, buf.data(), want);
@@ -39,6 +41,7 @@ bool ForEachPack(win::File& f, int64_t length, Visit visit) {
       if (visit(at + int64_t(p), buf.data() + p, have)) return true;
     }
     if (got < want) return false;
+    pump.Maybe();
   }
   return false;
 }
@@ -102,6 +105,7 @@ SequenceHeaderDigits ReadSequenceHeader(win::File& f, int64_t length) {
   static const uint8_t kExt[4] = {0x00, 0x00, 0x01, 0xB5};
   constexpr size_t kBlock = 64 * 1024;
   std::vector<uint8_t> buf(kBlock);
+  vb::EventPump pump;
   for (int64_t at = extFrom; at < length;) {
     size_t want = size_t(std::min<int64_t>(kBlock, length - at));
     size_t got = f.ReadAt(at, buf.data(), want);
@@ -114,6 +118,7 @@ SequenceHeaderDigits ReadSequenceHeader(win::File& f, int64_t length) {
     }
     if (got < 4 || got < want) break;
     at += int64_t(got) - 3;   // a start code may span two blocks
+    pump.Maybe();
   }
   return d;
 }

@@ -11,6 +11,7 @@
 #include "ifo/intake.h"
 #include "ifo/intake_messages.h"
 #include "platform/vb_error.h"
+#include "platform/vb_events.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
 
@@ -34,6 +35,7 @@ int64_t SearchPackStart(win::File& f, int64_t length) {
   std::vector<uint8_t> buf(kBlock + 3);
   size_t carried = 0;   // the last 3 bytes of the block before, so a code may span blocks
   int64_t pos = 0;      // file offset of buf[carried]
+  vb::EventPump pump;   // a file without a pack header is read to its end
   while (pos < length) {
     size_t want = size_t(std::min<int64_t>(kBlock, length - pos));
     size_t got = f.ReadAt(pos, buf.data() + carried, want);
@@ -45,6 +47,7 @@ int64_t SearchPackStart(win::File& f, int64_t length) {
     carried = std::min<size_t>(3, have);
     std::memmove(buf.data(), buf.data() + have - carried, carried);
     pos += int64_t(got);
+    pump.Maybe();
   }
   return -1;
 }
