@@ -23,7 +23,10 @@ int Px(int twips) { return twips / 15; }
 // The file list takes folders dropped on it.
 class DropList : public QListWidget {
 public:
-  explicit DropList(QWidget* parent) : QListWidget(parent) { setAcceptDrops(true); }
+  explicit DropList(QWidget* parent) : QListWidget(parent) {
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+  }
   std::function<void(const std::vector<std::string>&)> onDrop;
 
 protected:
@@ -140,10 +143,12 @@ void Main_MenuForm::CreateImageFromWindow() {
 
   // Only a file that holds something is worth the question; no empty file is
   // made under the image's name for the test.
-  if (win::FileExists(Save_UDF_File_Name) && win::FileLen(Save_UDF_File_Name) != 0) {
-    int answer = vb::MsgBox(Save_UDF_File_Name + " already exists,do you want to replace it?",
-                            vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, "MsgBox Demonstration");
-    if (answer != vb::vbYes) return;
+  if (win::FileExists(Save_UDF_File_Name)) {
+    if (win::FileLen(Save_UDF_File_Name) != 0) {
+      int answer = vb::MsgBox(Save_UDF_File_Name + " already exists,do you want to replace it?",
+                              vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, "MsgBox Demonstration");
+      if (answer != vb::vbYes) return;
+    }
     win::DeleteFileA(Save_UDF_File_Name);
   }
   status->SetSimpleText("Your image file: " + Save_UDF_File_Name);
