@@ -106,6 +106,12 @@ std::string Hex(uint32_t v, int digits) {
   return s;
 }
 
+// The first VOBU of a following file must point back over the last VOBU of the
+// file before (VOBU_EA + 1 sectors): the same recording, nothing missing between.
+bool CheckNavPackSequence(const NavPack& first, uint32_t previousNavSequence) {
+  return first.backDistance == ((previousNavSequence + 1) & 0xFFFFFF);
+}
+
 bool BadVob() {
   intake::Warn(intake::kBadVobFile);
   JobAbortFlag = vbTrue;
@@ -123,14 +129,14 @@ bool ScanNavigationPacks() {
 
     for (int k = 0; k <= kMaxCells; ++k)
       CellFirstVobuSector[k] = CellLastVobuSector[k] = CellLastSector[k] = CellVobuCount[k] = 0;
-    int64_t setOffset = 0;        // VobSetOffset: bytes of the files before this one
-    int expectedCell = 1;         // the cell whose first NAV pack comes next
+    int64_t VobSetOffset = 0;     // bytes of the files before this one
+    int ExpectedCellId = 1;       // the cell whose first NAV pack comes next
     int64_t openCellVobus = 0;
     int64_t prevSector = 0;
     NavTimes prevTimes;           // kept so a cell closed in an earlier file needs no reread
     NavPack last;
     bool checkContinuity = false;
-    uint32_t prevVobuEa = 0;      // PreviousNavSequence
+    uint32_t PreviousNavSequence = 0;   // VOBU_EA of the last NAV pack of the file before
     vb::EventPump pump(25);
     FileLength = 0;
 
@@ -154,9 +160,7 @@ bool ScanNavigationPacks() {
       NavPack nav;
       if (!ReadNavPack(f, off, length, nav)) return BadVob();
       if (checkContinuity) {
-        // The first VOBU of a following file must point back over the last VOBU
-        // of the file before: same recording, nothing missing in between.
-        if (nav.backDistance != ((prevVobuEa + 1) & 0xFFFFFF)) {
+        if (!CheckNavPackSequence(nav, PreviousNavSequence)) {
           sectorList.Close();
           win::TryDeleteFile(sectorListPath);
           vb::MsgBox(VobFileNames[i] + " doesn't match first VOB file or it is a bad VOB file !!!",
@@ -169,7 +173,7 @@ bool ScanNavigationPacks() {
 
       for (;;) {
         if (!nav.startCode) return BadVob();
-        const int64_t sector = (setOffset + off) / kSector;
+        const int64_t sector = (VobSetOffset + off) / kSector;
         const int64_t next = off + (int64_t(nav.vobuEa) + 1) * kSector;
 
         if (!job.Timer1()->Enabled()) job.Timer1()->SetEnabled(true);
@@ -185,9 +189,9 @@ bool ScanNavigationPacks() {
 
         CurrentCellId = nav.cellId;
         if (nav.vobId != 1) return BadVob();
-        if (nav.cellId == expectedCell && nav.reserved == 0 && nav.cellId <= kMaxTitleCells) {
+        if (nav.cellId == ExpectedCellId && nav.reserved == 0 && nav.cellId <= kMaxTitleCells) {
           const int k = nav.cellId;
-          expectedCell = k + 1;
+          ExpectedCellId = k + 1;
           CellFirstVobuSector[k] = sector;
           if (k != 1) {
             CurrentCellId = k;
@@ -197,7 +201,7 @@ bool ScanNavigationPacks() {
             CellVobuCount[k - 1] = openCellVobus;
             openCellVobus = 0;
           }
-        } else if (expectedCell == 1 || nav.cellId != expectedCell - 1) {
+        } else if (ExpectedCellId == 1 || nav.cellId != ExpectedCellId - 1) {
           return BadVob();   // a cell skipped, repeated, out of order or past the last allowed
         }
 
@@ -208,7 +212,7 @@ bool ScanNavigationPacks() {
         ++openCellVobus;
 
         if (next + kSector > length) {
-          prevVobuEa = nav.vobuEa;
+          PreviousNavSequence = nav.vobuEa;
           checkContinuity = true;
           if (i == VobFileCount) {
             const int k = nav.cellId;
@@ -216,7 +220,7 @@ bool ScanNavigationPacks() {
             CollectCellPlaybackTime(nav.times);
             CellLastVobuSector[k] = sector;
             // A last VOBU cut short by the end of the set ends with the set.
-            const int64_t setEnd = (setOffset + length) / kSector - 1;
+            const int64_t setEnd = (VobSetOffset + length) / kSector - 1;
             CellLastSector[k] = std::min<int64_t>(sector + int64_t(nav.vobuEa), setEnd);
             CellVobuCount[k] = openCellVobus;
           }
@@ -227,7 +231,7 @@ bool ScanNavigationPacks() {
       }
 
       VobFileLengths[i] = length;
-      setOffset += length;
+      VobSetOffset += length;
     }
     sectorList.Close();
 
