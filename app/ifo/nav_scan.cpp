@@ -1,6 +1,8 @@
 // The navigation-pack scan of the VOB set: hops from NAV pack to NAV pack by
 // VOBU_EA, builds the VOBU sector list "VOB_SAD.ifo", the per-cell tables and
 // the cell times, and checks that the set is one well-formed title.
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -142,6 +144,8 @@ bool ScanNavigationPacks() {
 
     for (int i = 1; i <= VobFileCount; ++i) {
       win::File f = win::File::OpenRead(VobFilePath(i));
+      // Only one sector of each VOBU is read: no read-ahead of the data between.
+      posix_fadvise(f.Fd(), 0, 0, POSIX_FADV_RANDOM);
       const int64_t length = f.Size();
       FileLength = length;
       SearchFile = &f;

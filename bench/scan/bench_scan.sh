@@ -8,6 +8,8 @@
 #   muxed:            the media kit's clips looped by the muxer to 4.3 GB of
 #                     real program stream in 53 cells, kept for the next run;
 #   a path:           the set of that VOB file, scanned as it is.
+# COLD=1 drops the set's pages from the page cache (of these files only) before
+# each contender, so both read from the disk.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
@@ -25,12 +27,13 @@ case "$what" in
     first=$work/sparse/DVD_kel.vob ;;
   muxed)
     first=$work/muxed/DVD_kel.vob
-    if [ ! -f "$work/muxed/DVD_kel5.vob" ]; then
+    if [ ! -f "$work/muxed/.complete" ]; then
       [ -x "$vobmux" ] || { echo "build the vobmux target first ($vobmux)"; exit 2; }
       rm -rf "$work/muxed"
       clips=$here/../../tools/clips
       "$vobmux" --video "$clips/ntsc.m2v" --ac3 "$clips/tone.ac3" --out "$work/muxed" \
         --cells 600 --duration 31500 | tail -n 1
+      touch "$work/muxed/.complete"
     fi ;;
   *) first=$what ;;
 esac
@@ -50,11 +53,20 @@ bytes=$(stat -c %s "${set_files[@]}" | paste -sd+ | bc)
 echo "set: ${#set_files[@]} files, $bytes bytes"
 [ "$bytes" -ge 4000000000 ] || echo "warning: the set is below 4 GB"
 
+drop_cache() {
+  [ "${COLD:-0}" = 1 ] || return 0
+  python3 -c 'import os, sys
+for p in sys.argv[1:]:
+    fd = os.open(p, os.O_RDONLY); os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED); os.close(fd)' "${set_files[@]}"
+}
+
+drop_cache
 t0=$(date +%s.%N)
 cat "${set_files[@]}" >/dev/null
 t1=$(date +%s.%N)
 cat_s=$(echo "$t1 - $t0" | bc -l)
 
+drop_cache
 scan_out=$("$bench" scan "$first")
 echo "$scan_out" | head -n -1
 scan_s=$(echo "$scan_out" | tail -n 1)
