@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -57,24 +58,63 @@ vobmux::MuxResult MakeSet(const std::string& hostFolder, const SetSpec& spec) {
   return r;
 }
 
+namespace {
+
+std::vector<uint8_t> NavPackOf(const Vobu& v, uint32_t previousSize) {
+  std::vector<uint8_t> nav = NavPack();
+  uint8_t* p = nav.data();
+  Put32(p + 57, v.startPtm);
+  Put32(p + 61, v.endPtm);
+  Put32(p + 1039, v.vobuEa >= 0 ? uint32_t(v.vobuEa) : v.sectors - 1);
+  p[1055] = uint8_t(v.vobId >> 8);
+  p[1056] = uint8_t(v.vobId);
+  p[1057] = uint8_t(v.reserved);
+  p[1058] = uint8_t(v.cellId);
+  Put32(p + 1059, v.cellElapsed);
+  Put32(p + 1349, previousSize ? (0x80000000u | previousSize) : 0xBFFFFFFFu);
+  return nav;
+}
+
+}  // namespace
+
+std::vector<std::string> WriteSparseVobus(const std::string& hostFolder, const std::string& baseName,
+                                          const std::vector<Vobu>& vobus, const std::vector<uint64_t>& fileSectors) {
+  fs::create_directories(hostFolder);
+  uint64_t total = 0;
+  for (const Vobu& v : vobus) total += v.sectors;
+  std::vector<uint64_t> starts = {0};   // first sector of each file
+  for (uint64_t n : fileSectors) starts.push_back(starts.back() + n);
+  std::vector<std::string> files;
+  std::vector<std::fstream> out;
+  for (size_t f = 0; f < starts.size(); ++f) {
+    files.push_back(hostFolder + "/" + baseName + (f == 0 ? "" : std::to_string(f + 1)) + ".vob");
+    uint64_t end = f + 1 < starts.size() ? starts[f + 1] : total;
+    { std::ofstream(files.back(), std::ios::binary | std::ios::trunc); }
+    fs::resize_file(files.back(), (end - starts[f]) * 2048);
+    out.emplace_back(files.back(), std::ios::binary | std::ios::in | std::ios::out);
+    auto first = PesPack(0xBE, {}, {});   // a file split inside a VOBU still starts with a pack
+    out.back().write(reinterpret_cast<const char*>(first.data()), 2048);
+  }
+  uint64_t sector = 0;
+  uint32_t previousSize = 0;
+  for (const Vobu& v : vobus) {
+    size_t f = size_t(std::upper_bound(starts.begin(), starts.end(), sector) - starts.begin()) - 1;
+    auto nav = NavPackOf(v, previousSize);
+    out[f].seekp(std::streamoff((sector - starts[f]) * 2048));
+    out[f].write(reinterpret_cast<const char*>(nav.data()), 2048);
+    sector += v.sectors;
+    previousSize = v.sectors;
+  }
+  return files;
+}
+
 std::vector<std::string> WriteVobus(const std::string& hostFolder, const std::string& baseName,
                                     const std::vector<Vobu>& vobus, const std::vector<uint32_t>& fileSectors) {
   fs::create_directories(hostFolder);
   std::vector<std::vector<uint8_t>> sectors;
   uint32_t previousSize = 0;
   for (const Vobu& v : vobus) {
-    std::vector<uint8_t> nav = NavPack();
-    uint8_t* p = nav.data();
-    Put32(p + 57, v.startPtm);
-    Put32(p + 61, v.endPtm);
-    Put32(p + 1039, v.vobuEa >= 0 ? uint32_t(v.vobuEa) : v.sectors - 1);
-    p[1055] = uint8_t(v.vobId >> 8);
-    p[1056] = uint8_t(v.vobId);
-    p[1057] = uint8_t(v.reserved);
-    p[1058] = uint8_t(v.cellId);
-    Put32(p + 1059, v.cellElapsed);
-    Put32(p + 1349, previousSize ? (0x80000000u | previousSize) : 0xBFFFFFFFu);
-    sectors.push_back(std::move(nav));
+    sectors.push_back(NavPackOf(v, previousSize));
     for (uint32_t i = 1; i < v.sectors; ++i) sectors.push_back(PesPack(0xE0, {}, {}));
     previousSize = v.sectors;
   }

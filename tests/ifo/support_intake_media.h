@@ -40,6 +40,12 @@ struct Vobu {
 std::vector<std::string> WriteVobus(const std::string& hostFolder, const std::string& baseName,
                                     const std::vector<Vobu>& vobus, const std::vector<uint32_t>& fileSectors = {});
 
+// The same as sparse files: only the NAV packs and the first pack of each file
+// are written, the packs between are holes (for sets of several gigabytes).
+std::vector<std::string> WriteSparseVobus(const std::string& hostFolder, const std::string& baseName,
+                                          const std::vector<Vobu>& vobus,
+                                          const std::vector<uint64_t>& fileSectors = {});
+
 // A 2048-byte pack: 14-byte pack header, then a PES packet of stream `streamId`
 // with `headerData` bytes of PES header data and `payload` after it.
 std::vector<uint8_t> PesPack(uint8_t streamId, const std::vector<uint8_t>& headerData,

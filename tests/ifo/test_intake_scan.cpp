@@ -214,6 +214,23 @@ TEST_F(ScanTest, AFileOfAnotherRecordingBreaksTheSet) {
   EXPECT_EQ(JobAbortFlag, vbTrue);
 }
 
+TEST_F(ScanTest, FilesAndSetsBeyond2And4Gigabytes) {
+  // VOBUs of 1 GiB: a first file of 3 GiB and a second one that takes the set
+  // beyond 4 GiB, written sparse.
+  const uint32_t big = 1u << 19;   // sectors
+  std::vector<Vobu> v(5, Vobu{big, 1, 1, 0, 0, 15 * 3003, 0});
+  v[3].cellId = v[4].cellId = 2;
+  auto files = WriteSparseVobus(vobs_, "huge", v, {3ull * big + 100});
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_TRUE(Scan(files[0])) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(SectorList(SadPath()), (std::vector<uint32_t>{0, big, 2 * big, 3 * big, 4 * big}));
+  EXPECT_EQ(VobFileLengths[1], int64_t(3ull * big + 100) * 2048);
+  EXPECT_EQ(VobFileLengths[2], int64_t(2ull * big - 100) * 2048);
+  EXPECT_EQ(CellLastSector[1], 3 * int64_t(big) - 1);
+  EXPECT_EQ(CellFirstVobuSector[2], 3 * int64_t(big));
+  EXPECT_EQ(CellLastSector[2], 5 * int64_t(big) - 1);
+}
+
 TEST_F(ScanTest, CancelStopsTheScanWithoutMessage) {
   std::vector<Vobu> v(50, Vobu{10, 1, 1, 0, 0, 15 * 3003, 0});
   auto files = WriteVobus(vobs_, "long", v);
