@@ -79,7 +79,9 @@ bool FindFirstPackHeader() {
 }
 
 bool FindVobSet() {
-  // A new job: nothing a probe found in an earlier job may reach this one's files.
+  // A new job: no failure and nothing a probe found in an earlier job may reach
+  // this one. The probes that follow leave the flag as discovery set it.
+  JobAbortFlag = vbFalse;
   ClearAttributeCodes();
   BadVobFlag = vbFalse;
   try {

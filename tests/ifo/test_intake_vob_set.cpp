@@ -60,7 +60,9 @@ TEST_F(VobSetTest, CollectsTheNumberedFilesOfTheChosenOne) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     for (const auto& f : c.files) Vob(f);
+    JobAbortFlag = vbTrue;   // left by an earlier job
     EXPECT_TRUE(Find(c.chosen)) << c.chosen;
+    EXPECT_EQ(JobAbortFlag, vbFalse);
     EXPECT_EQ(Names(), c.set) << c.chosen;
     EXPECT_EQ(VobBaseName, c.base);
     EXPECT_EQ(VobFileNames[VobFileCount + 1], "");
