@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/shared_state.h"
+#include "console/DVD_KEL_main.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/intake.h"
@@ -82,6 +83,9 @@ TEST_F(ScanTest, OneCellOfThreeVobus) {
   EXPECT_EQ(TotalSeconds, 1);
   EXPECT_EQ(JobAbortFlag, vbFalse);
   EXPECT_TRUE(BoxTexts().empty());
+  // The progress text names the file and the position of the id field just read.
+  EXPECT_EQ(DVD_KEL_main().Label10()->Caption().rfind("File Name: one.vob  ", 0), 0u)
+      << DVD_KEL_main().Label10()->Caption();
 }
 
 TEST_F(ScanTest, CellsCloseAtTheNextCellsFirstNavPack) {
