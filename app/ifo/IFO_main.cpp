@@ -132,8 +132,7 @@ void IFO_mainForm::OnLoad() {
     intake::Warn("File name is too long for drop mode, please use regular mode!!!");
     return;
   }
-  TakeDroppedVob();
-  Timer3_->SetEnabled(true);
+  if (TakeDroppedVob()) Timer3_->SetEnabled(true);
 }
 
 // SaveComboHistories

@@ -9,6 +9,7 @@
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
 #include "ifo/intake.h"
+#include "ifo/vob_list.h"
 #include "image/UDF_Start.h"
 #include "image/Main_Menu.h"
 #include "platform/vb_msgbox.h"
@@ -109,6 +110,7 @@ bool RunIfoStage() {
     JobAbortFlag = vbTrue;
     return false;
   }
+  if (VOB_List().IsLoaded()) VOB_List().Unload();
   bool accepted;
   if (VobFileCount == 1) {
     accepted = AcceptSingleVob() && ProbeAudioStream() && ProbeVideoStream();
@@ -146,7 +148,7 @@ bool RunIfoStage() {
   }
 }
 
-void TakeDroppedVob() {
+bool TakeDroppedVob() {
   auto& job = IFO_main();
   try {
     job.key_pressing_flay1 = vbFalse;
@@ -154,13 +156,13 @@ void TakeDroppedVob() {
     std::string name = win::FileNamePart(job.Drop_string);
     if (name.empty()) {
       Say(" This is not file name, Please put a file name !!!", kStyle304, "MsgBox Demonstration");
-      return;
+      return true;
     }
     job.VOB_Directory = win::FolderPart(job.Drop_string);
     if (job.Combo2()->Text().empty()) job.Combo2()->SetText(job.VOB_Directory + "\\");
     if (!EndsInVob(name)) {
       Say(" This is not a VOB file, Please put a VOB file !!!", kStyle304, "Detecting VOB file");
-      return;
+      return true;
     }
     job.Combo1()->SetText(job.Drop_string);
     job.Select_file = job.Combo1()->Text();
@@ -169,8 +171,9 @@ void TakeDroppedVob() {
     if (!found || BadVobFlag == vbTrue) {
       if (BadVobFlag == vbTrue) Say("You got a bad VOB file, Please confirm your VOB file !!!");
       job.Combo1()->SetText("");
-      return;
+      return false;
     }
+    if (VOB_List().IsLoaded()) VOB_List().Unload();
     if (VobFileCount == 1) {
       if (AcceptSingleVob()) {
         ProbeAudioStream();
@@ -184,6 +187,7 @@ void TakeDroppedVob() {
   } catch (const std::exception&) {
     Say("There are system errors, please check your system!!!");
   }
+  return true;
 }
 
 void RunDroppedJob() {

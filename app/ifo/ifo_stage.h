@@ -8,8 +8,10 @@ bool RunIfoStage();
 
 // Drop mode: takes the command-line VOB into the job (run by the job form's
 // load), and 100 ms later runs the writers, shows the image window and builds
-// the image (the tick of IFO_main.Timer3).
-void TakeDroppedVob();
+// the image (the tick of IFO_main.Timer3). TakeDroppedVob returns false when
+// the dropped set cannot make a title at all (no pack header): the run ends
+// there with its one message.
+bool TakeDroppedVob();
 void RunDroppedJob();
 
 // Drop mode is armed once per process, on the first load of the job form; a

@@ -17,6 +17,7 @@
 #include "ifo/ifo_stage.h"
 #include "outside_tools.h"
 #include "platform/vb_app.h"
+#include "platform/vb_events.h"
 #include "strell_test.h"
 #include "test_vobsets.h"
 
@@ -182,6 +183,21 @@ TEST_F(DropMode, ASecondLoadOfTheJobFormDoesNotStartASecondRun) {
   IFO_main().Load();
   EXPECT_FALSE(IFO_main().Timer3()->Enabled());
   EXPECT_EQ(IFO_main().Combo1()->Text(), "");
+  IFO_main().Unload();
+  vb::SetCommandLine("");
+}
+
+TEST_F(DropMode, FileWithoutPackHeaderStopsTheRunWithItsMessage) {
+  TestVobSet set;
+  set.fault = vobmux::Fault::NoPackHeader;
+  auto made = MakeTestVobSet(Tmp() + "/in", set);
+  vb::SetCommandLine(made.files.front());
+  Answer(vb::vbOK);
+  IFO_main().Load();
+  EXPECT_FALSE(IFO_main().Timer3()->Enabled());
+  vb::WaitWithEvents(500);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You got a bad VOB file, Please confirm your VOB file !!!"});
+  EXPECT_FALSE(fs::exists(Tmp() + "/in/VIDEO_TS/VTS_01_0.IFO"));
   IFO_main().Unload();
   vb::SetCommandLine("");
 }
