@@ -30,30 +30,30 @@ void PackHeader(uint8_t* p) {
 
 std::string ClipPath(const std::string& name) { return SourceDir() + "/tools/clips/" + name; }
 
-vobmux::MuxResult MakeSet(const std::string& hostFolder, const SetSpec& spec) {
+vobmux::MuxResult MakeSet(const std::string& hostFolder, const SetRecipe& recipe) {
   fs::create_directories(hostFolder);
   vobmux::Options o;
-  o.baseName = spec.baseName;
-  o.fault = spec.fault;
+  o.baseName = recipe.baseName;
+  o.fault = recipe.fault;
   // A cell every second: the muxer opens one at the first VOBU at or after each.
-  o.cellSeconds = spec.cells > 1 ? 1.0 : 0;
-  o.durationSeconds = spec.cells > 1 ? double(spec.cells) : 0;
-  const std::string video = ClipPath(spec.pal ? "pal.m2v" : "ntsc.m2v");
+  o.cellSeconds = recipe.cells > 1 ? 1.0 : 0;
+  o.durationSeconds = recipe.cells > 1 ? double(recipe.cells) : 0;
+  const std::string video = ClipPath(recipe.pal ? "pal.m2v" : "ntsc.m2v");
   std::string audio;
-  if (spec.audio == vobmux::AudioKind::Ac3) audio = ClipPath("tone.ac3");
-  if (spec.audio == vobmux::AudioKind::Lpcm) audio = ClipPath("tone.pcm");
-  if (spec.files > 1) {
+  if (recipe.audio == vobmux::AudioKind::Ac3) audio = ClipPath("tone.ac3");
+  if (recipe.audio == vobmux::AudioKind::Lpcm) audio = ClipPath("tone.pcm");
+  if (recipe.files > 1) {
     // Cut the stream into `files` nearly equal files of whole packs.
     std::string probe = hostFolder + "/.size-probe";
     vobmux::Options whole = o;
     whole.fault = vobmux::Fault::None;
-    vobmux::MuxResult r = vobmux::MuxFiles(video, audio, spec.audio, probe, whole);
+    vobmux::MuxResult r = vobmux::MuxFiles(video, audio, recipe.audio, probe, whole);
     fs::remove_all(probe);
-    o.maxFileBytes = (r.totalSectors + uint64_t(spec.files) - 1) / uint64_t(spec.files) * 2048;
+    o.maxFileBytes = (r.totalSectors + uint64_t(recipe.files) - 1) / uint64_t(recipe.files) * 2048;
   }
-  vobmux::MuxResult r = vobmux::MuxFiles(video, audio, spec.audio, hostFolder, o);
-  if (int(r.files.size()) != spec.files) throw std::runtime_error("muxer made another number of files");
-  if (spec.fault != vobmux::Fault::CellIdGap && r.cellCount != spec.cells)
+  vobmux::MuxResult r = vobmux::MuxFiles(video, audio, recipe.audio, hostFolder, o);
+  if (int(r.files.size()) != recipe.files) throw std::runtime_error("muxer made another number of files");
+  if (recipe.fault != vobmux::Fault::CellIdGap && r.cellCount != recipe.cells)
     throw std::runtime_error("muxer made " + std::to_string(r.cellCount) + " cells");
   return r;
 }

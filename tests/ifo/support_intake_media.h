@@ -12,7 +12,7 @@ namespace intake_test {
 
 // A muxed set: NTSC or PAL, AC-3 or LPCM, `files` files (1: one file; more: the
 // set split into that many files), `cells` cells, one injected fault.
-struct SetSpec {
+struct SetRecipe {
   bool pal = false;
   vobmux::AudioKind audio = vobmux::AudioKind::Ac3;
   int files = 1;
@@ -21,7 +21,7 @@ struct SetSpec {
   std::string baseName = "DVD_kel";
 };
 // Muxes into `hostFolder` (created); the result lists the files and every VOBU.
-vobmux::MuxResult MakeSet(const std::string& hostFolder, const SetSpec& spec);
+vobmux::MuxResult MakeSet(const std::string& hostFolder, const SetRecipe& recipe);
 
 // One VOBU of a hand-built set: a NAV pack and `sectors` - 1 plain video packs.
 struct Vobu {

@@ -260,16 +260,16 @@ TEST_F(ScanTest, CancelStopsTheScanWithoutMessage) {
 // The media kit's sets, read against what the muxer laid out.
 struct MediaCase {
   const char* name;
-  SetSpec spec;
+  SetRecipe recipe;
 };
 
 class MediaScanTest : public ScanTest, public testing::WithParamInterface<MediaCase> {};
 
 TEST_P(MediaScanTest, TablesMatchTheMuxersLayout) {
-  const SetSpec& spec = GetParam().spec;
-  vobmux::MuxResult mux = MakeSet(vobs_, spec);
+  const SetRecipe& recipe = GetParam().recipe;
+  vobmux::MuxResult mux = MakeSet(vobs_, recipe);
   ASSERT_TRUE(Scan(mux.files[0])) << testing::PrintToString(BoxTexts());
-  EXPECT_EQ(VobFileCount, spec.files);
+  EXPECT_EQ(VobFileCount, recipe.files);
   std::vector<uint32_t> sectors;
   for (const auto& r : mux.vobus) sectors.push_back(r.sector);
   EXPECT_EQ(SectorList(SadPath()), sectors);
@@ -290,9 +290,9 @@ TEST_P(MediaScanTest, TablesMatchTheMuxersLayout) {
                                            : int64_t(mux.totalSectors) - 1;
     EXPECT_EQ(CellLastSector[c], lastSector) << "cell " << c;
     EXPECT_EQ(CellVobuCount[c], int64_t(in.size())) << "cell " << c;
-    EXPECT_EQ(CellTime(c), BcdText(frames, spec.pal)) << "cell " << c;
+    EXPECT_EQ(CellTime(c), BcdText(frames, recipe.pal)) << "cell " << c;
   }
-  for (int i = 1; i <= spec.files; ++i) EXPECT_EQ(VobFileLengths[i], int64_t(mux.fileBytes[size_t(i - 1)]));
+  for (int i = 1; i <= recipe.files; ++i) EXPECT_EQ(VobFileLengths[i], int64_t(mux.fileBytes[size_t(i - 1)]));
 }
 
 using vobmux::AudioKind;
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
 class MediaFaultTest : public ScanTest, public testing::WithParamInterface<MediaCase> {};
 
 TEST_P(MediaFaultTest, RefusesTheSetAsABadVob) {
-  vobmux::MuxResult mux = MakeSet(vobs_, GetParam().spec);
+  vobmux::MuxResult mux = MakeSet(vobs_, GetParam().recipe);
   Answer(vb::vbOK);
   EXPECT_FALSE(Scan(mux.files[0]));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There is a bad VOB file !!!"});
