@@ -174,14 +174,11 @@ bool TakeDroppedVob() {
       return false;
     }
     if (VOB_List().IsLoaded()) VOB_List().Unload();
-    if (VobFileCount == 1) {
-      if (AcceptSingleVob()) {
-        ProbeAudioStream();
-        ProbeVideoStream();
-      }
-    } else {
-      AcceptMultiVob();
-    }
+    // A set the probes refused (its message shown) must not be written with
+    // attribute codes it does not have: the run ends here.
+    bool accepted = VobFileCount == 1 ? AcceptSingleVob() && ProbeAudioStream() && ProbeVideoStream()
+                                      : AcceptMultiVob();
+    if (!accepted) return false;
     job.Drag_Dir_message_keeper = job.Combo1()->Text().substr(0, 2);
     job.DragDrop_Dir_path_flag1 = vbTrue;
   } catch (const std::exception&) {

@@ -9,8 +9,8 @@ bool RunIfoStage();
 // Drop mode: takes the command-line VOB into the job (run by the job form's
 // load), and 100 ms later runs the writers, shows the image window and builds
 // the image (the tick of IFO_main.Timer3). TakeDroppedVob returns false when
-// the dropped set cannot make a title at all (no pack header): the run ends
-// there with its one message.
+// the dropped set cannot make a title (no pack header, or the intake refused
+// it): the run ends there with that one message.
 bool TakeDroppedVob();
 void RunDroppedJob();
 

@@ -19,6 +19,7 @@
 #include "platform/vb_app.h"
 #include "platform/vb_events.h"
 #include "strell_test.h"
+#include "support_intake_media.h"
 #include "test_vobsets.h"
 
 extern char** environ;
@@ -197,6 +198,24 @@ TEST_F(DropMode, FileWithoutPackHeaderStopsTheRunWithItsMessage) {
   EXPECT_FALSE(IFO_main().Timer3()->Enabled());
   vb::WaitWithEvents(500);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You got a bad VOB file, Please confirm your VOB file !!!"});
+  EXPECT_FALSE(fs::exists(Tmp() + "/in/VIDEO_TS/VTS_01_0.IFO"));
+  IFO_main().Unload();
+  vb::SetCommandLine("");
+}
+
+TEST_F(DropMode, SetTheProbesRefuseIsNotWritten) {
+  // Pack headers, but a video the probe cannot describe (square pixels).
+  fs::create_directories(Tmp() + "/in");
+  const std::string vob = Tmp() + "/in/square.vob";
+  intake_test::WritePacks(vob, {intake_test::NavPack(),
+                                intake_test::PesPack(0xE0, std::vector<uint8_t>(13, 0xFF),
+                                                     intake_test::SequenceHeader(640, 480, 1, 4))});
+  vb::SetCommandLine(vob);
+  Answer(vb::vbOK);
+  IFO_main().Load();
+  EXPECT_FALSE(IFO_main().Timer3()->Enabled());
+  vb::WaitWithEvents(500);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There are system errors, please check your system!!!"});
   EXPECT_FALSE(fs::exists(Tmp() + "/in/VIDEO_TS/VTS_01_0.IFO"));
   IFO_main().Unload();
   vb::SetCommandLine("");

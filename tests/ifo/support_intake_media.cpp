@@ -158,11 +158,10 @@ std::vector<uint8_t> NavPack() {
 }
 
 std::vector<uint8_t> SequenceHeader(int width, int height, int aspect, int rate, int chromaDigit) {
-  std::vector<uint8_t> s = {0x00, 0x00, 0x01, 0xB3, uint8_t(width >> 4), uint8_t((width & 15) << 4 | height >> 8),
-                            uint8_t(height), uint8_t(aspect << 4 | rate), 0x12, 0x34, 0x56, 0x78};
-  const uint8_t ext[10] = {0x00, 0x00, 0x01, 0xB5, 0x14, uint8_t(0x80 | chromaDigit), 0x00, 0x01, 0x00, 0x00};
-  s.insert(s.end(), ext, ext + 10);
-  return s;
+  // The sequence header, then its extension.
+  return {0x00, 0x00, 0x01, 0xB3, uint8_t(width >> 4), uint8_t((width & 15) << 4 | height >> 8),
+          uint8_t(height), uint8_t(aspect << 4 | rate), 0x12, 0x34, 0x56, 0x78,
+          0x00, 0x00, 0x01, 0xB5, 0x14, uint8_t(0x80 | chromaDigit), 0x00, 0x01, 0x00, 0x00};
 }
 
 void WritePacks(const std::string& hostPath, const std::vector<std::vector<uint8_t>>& packs) {

@@ -127,7 +127,9 @@ TEST_F(VobSetTest, PackHeaderSearchFindsTheFirstStartCodeAnywhere) {
     EXPECT_EQ(FindFirstPackHeader(), c.at >= 0);
     SearchFile = nullptr;
     EXPECT_EQ(BadVobFlag, c.at >= 0 ? vbFalse : vbTrue);
-    if (c.at >= 0) EXPECT_EQ(FirstPackPosition, c.at + 15);
+    if (c.at >= 0) {
+      EXPECT_EQ(FirstPackPosition, c.at + 15);
+    }
   }
 }
 
