@@ -73,6 +73,8 @@ bool ClaimDropMode() {
   return true;
 }
 
+void ResetDropModeForTests() { dropModeClaimed = false; }
+
 void SetIfoWriterRunning(bool running) { writersRunning += running ? 1 : -1; }
 
 bool RunIfoStage() {

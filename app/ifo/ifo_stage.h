@@ -17,5 +17,7 @@ void RunDroppedJob();
 // Drop mode is armed once per process, on the first load of the job form; a
 // later load does not start it again. True when this load should arm it.
 bool ClaimDropMode();
+// Tests: arm drop mode again, as a new process would.
+void ResetDropModeForTests();
 // Whether a job stage or a writer runs (drop mode is never armed then).
 void SetIfoWriterRunning(bool running);

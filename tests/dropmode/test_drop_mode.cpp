@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -188,35 +189,44 @@ TEST_F(DropMode, ASecondLoadOfTheJobFormDoesNotStartASecondRun) {
   vb::SetCommandLine("");
 }
 
-TEST_F(DropMode, FileWithoutPackHeaderStopsTheRunWithItsMessage) {
-  TestVobSet set;
-  set.fault = vobmux::Fault::NoPackHeader;
-  auto made = MakeTestVobSet(Tmp() + "/in", set);
-  vb::SetCommandLine(made.files.front());
-  Answer(vb::vbOK);
-  IFO_main().Load();
-  EXPECT_FALSE(IFO_main().Timer3()->Enabled());
-  vb::WaitWithEvents(500);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You got a bad VOB file, Please confirm your VOB file !!!"});
-  EXPECT_FALSE(fs::exists(Tmp() + "/in/VIDEO_TS/VTS_01_0.IFO"));
-  IFO_main().Unload();
-  vb::SetCommandLine("");
-}
-
-TEST_F(DropMode, SetTheProbesRefuseIsNotWritten) {
-  // Pack headers, but a video the probe cannot describe (square pixels).
-  fs::create_directories(Tmp() + "/in");
-  const std::string vob = Tmp() + "/in/square.vob";
-  intake_test::WritePacks(vob, {intake_test::NavPack(),
-                                intake_test::PesPack(0xE0, std::vector<uint8_t>(13, 0xFF),
-                                                     intake_test::SequenceHeader(640, 480, 1, 4))});
-  vb::SetCommandLine(vob);
-  Answer(vb::vbOK);
-  IFO_main().Load();
-  EXPECT_FALSE(IFO_main().Timer3()->Enabled());
-  vb::WaitWithEvents(500);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There are system errors, please check your system!!!"});
-  EXPECT_FALSE(fs::exists(Tmp() + "/in/VIDEO_TS/VTS_01_0.IFO"));
-  IFO_main().Unload();
+TEST_F(DropMode, SetTheIntakeRefusesEndsTheRunWithItsOneMessage) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string& folder)> make;  // returns the VOB
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no pack header",
+       [](const std::string& folder) {
+         TestVobSet set;
+         set.fault = vobmux::Fault::NoPackHeader;
+         return MakeTestVobSet(folder, set).files.front();
+       },
+       "You got a bad VOB file, Please confirm your VOB file !!!"},
+      {"a video the probe cannot describe (square pixels)",
+       [](const std::string& folder) {
+         fs::create_directories(folder);
+         const std::string vob = folder + "/square.vob";
+         intake_test::WritePacks(vob, {intake_test::NavPack(),
+                                       intake_test::PesPack(0xE0, std::vector<uint8_t>(13, 0xFF),
+                                                            intake_test::SequenceHeader(640, 480, 1, 4))});
+         return vob;
+       },
+       "There are system errors, please check your system!!!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Tmp() + "/" + std::to_string(&c - cases);
+    vb::SetCommandLine(c.make(folder));
+    script_.log.clear();
+    Answer(vb::vbOK);
+    IFO_main().Load();
+    EXPECT_FALSE(IFO_main().Timer3()->Enabled());
+    vb::WaitWithEvents(500);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+    EXPECT_FALSE(fs::exists(folder + "/VIDEO_TS/VTS_01_0.IFO"));
+    IFO_main().Unload();
+    ResetDropModeForTests();
+  }
   vb::SetCommandLine("");
 }
