@@ -77,7 +77,9 @@ TEST_P(VobSetTest, FfprobeReadsEveryFileWithTheRightStreamsAndLength) {
   for (size_t k = 1; k < r.files.size(); ++k)
     EXPECT_EQ(std::filesystem::path(r.files[k]).filename(), "DVD_kel" + std::to_string(k + 1) + ".vob");
 
-  for (const std::string& f : r.files) {
+  uint64_t fileStart = 0;  // first sector of the file in the set
+  for (size_t k = 0; k < r.files.size(); ++k) {
+    const std::string& f = r.files[k];
     SCOPED_TRACE(f);
     EXPECT_LT(std::filesystem::file_size(f), uint64_t{1} << 30);
     EXPECT_EQ(std::filesystem::file_size(f) % 2048, 0u);
@@ -92,6 +94,13 @@ TEST_P(VobSetTest, FfprobeReadsEveryFileWithTheRightStreamsAndLength) {
     EXPECT_EQ(v->width, 720);
     EXPECT_EQ(v->height, pal ? 576 : 480);
     EXPECT_EQ(v->frameRate, pal ? "25/1" : "30000/1001");
+    // The length of the VOBUs that have packs in the file (it may begin or end inside one).
+    const uint64_t first = fileStart, end = fileStart + r.fileBytes[k] / 2048;
+    fileStart = end;
+    double fileSeconds = 0;
+    for (const auto& u : r.vobus)
+      if (u.sector < end && u.sector + u.sectors > first) fileSeconds += u.frames * (pal ? 3600 : 3003) / 90000.0;
+    EXPECT_NEAR(p.duration, fileSeconds, vobu);
     if (!a) continue;
     EXPECT_EQ(a->codec, audioCodec);
     EXPECT_EQ(a->sampleRate, 48000);
