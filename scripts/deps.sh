@@ -2,9 +2,11 @@
 # Installs the Debian packages the build (and, with --test, the tests) need,
 # only those that are missing, so a second run is fast.
 set -euo pipefail
-build_pkgs=(cmake g++ make pkg-config qt6-base-dev libburn-dev libgtest-dev)
-test_pkgs=(libdvdread-dev libdvdnav-dev libudfread-dev genisoimage xorriso udftools p7zip-full
-           lsdvd ffmpeg dvdauthor xvfb xauth)
+# Configuring the tree configures the tests too, and they link the DVD readers,
+# so their headers are needed even to build only the program.
+build_pkgs=(cmake g++ make pkg-config qt6-base-dev libburn-dev libgtest-dev
+            libdvdread-dev libdvdnav-dev libudfread-dev)
+test_pkgs=(genisoimage xorriso udftools p7zip-full lsdvd ffmpeg dvdauthor xvfb xauth)
 pkgs=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")
 
