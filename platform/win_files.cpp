@@ -377,7 +377,12 @@ int GetAttr(std::string_view winPath) {
   struct stat st;
   if (!HostStat(host, &st)) Fail(errno, "Cannot read attributes of " + std::string(winPath));
   int attr = S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : ATTR_ARCHIVE;
-  if (::access(host.c_str(), W_OK) != 0 && errno == EACCES) attr |= ATTR_READONLY;
+  // Read-only as a property of the file: no write bit at all (which the
+  // superuser's access() would not report), or writing is refused to us, as on
+  // a read-only mount.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+      (::access(host.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)))
+    attr |= ATTR_READONLY;
   return attr;
 }
 

@@ -103,6 +103,13 @@ TEST_F(Files, DeleteAndFolders) {
   EXPECT_TRUE(win::FolderExists("d:\\X\\Y\\Z\\W"));
   EXPECT_EQ(win::GetAttr("D:\\x"), win::ATTR_DIRECTORY);
   WriteHost(work_ + "/x/g.txt", "g");
+  // Read-only is the file's own property, whoever runs the program.
+  struct Case { mode_t mode; int attr; };
+  for (Case c : {Case{0644, win::ATTR_ARCHIVE}, Case{0444, win::ATTR_ARCHIVE | win::ATTR_READONLY}}) {
+    chmod((work_ + "/x/g.txt").c_str(), c.mode);
+    EXPECT_EQ(win::GetAttr("D:\\X\\G.TXT"), c.attr) << std::oct << c.mode;
+  }
+  chmod((work_ + "/x/g.txt").c_str(), 0644);
   EXPECT_EQ(win::ListFolders("D:\\x"), std::vector<std::string>{"y"});
   EXPECT_EQ(win::ListFiles("D:\\x"), std::vector<std::string>{"g.txt"});
 }
