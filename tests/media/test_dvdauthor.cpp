@@ -164,7 +164,8 @@ TEST_F(DvdauthorTest, WalkActivatesTheMenuButton) {
   EXPECT_TRUE(w.ended) << w.text;
 }
 
-// A checker that never fails checks nothing: a damaged title-set IFO (and BUP) is a problem.
+// A checker that never fails checks nothing: a damaged title-set IFO (and BUP) is
+// a problem, also one that libdvdread reads all the same and only warns about.
 TEST_F(DvdauthorTest, CheckerReportsWhatLibdvdreadComplainsAbout) {
   TestVobSet s;
   vobmux::MuxResult r = MakeTestVobSet(Tmp() + "/in", s);
@@ -173,14 +174,41 @@ TEST_F(DvdauthorTest, CheckerReportsWhatLibdvdreadComplainsAbout) {
                              " && VIDEO_FORMAT=NTSC dvdauthor -o " + outside::Quote(dvd) + " -T",
                          &out), 0) << out;
   ASSERT_TRUE(dvdcheck::Inspect(dvd).ok());
-  for (const char* name : {"/VIDEO_TS/VTS_01_0.IFO", "/VIDEO_TS/VTS_01_0.BUP"}) {
-    std::fstream f(dvd + name, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(0);
-    f.write("BROKEN-IFO-HEAD", 12);
+  ASSERT_TRUE(dvdcheck::Walk(dvd).ok());
+  struct Case {
+    const char* name;
+    std::streamoff at;
+    std::string bytes;
+    bool stillReads;  // libdvdread opens the IFO and logs a warning
+  };
+  const Case cases[] = {
+      {"identifier", 0, "BROKEN-IFO-H", false},
+      {"reserved byte of VTSI_MAT", 0x10, std::string(1, '\x01'), true},
+  };
+  const std::string kept = Tmp() + "/kept";
+  std::filesystem::copy(dvd, kept, std::filesystem::copy_options::recursive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dvd);
+    std::filesystem::copy(kept, dvd, std::filesystem::copy_options::recursive);
+    for (const char* name : {"/VIDEO_TS/VTS_01_0.IFO", "/VIDEO_TS/VTS_01_0.BUP"}) {
+      std::fstream f(dvd + name, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(c.at);
+      f.write(c.bytes.data(), std::streamsize(c.bytes.size()));
+    }
+    dvdcheck::DiscInfo d = dvdcheck::Inspect(dvd);
+    EXPECT_FALSE(d.ok()) << d.text;
+    EXPECT_FALSE(d.problems.empty());
+    if (!c.stillReads) continue;
+    EXPECT_EQ(d.titles.size(), 1u) << d.Problems();
+    ASSERT_FALSE(d.problems.empty());
+    EXPECT_EQ(d.problems[0].rfind("libdvdread: ", 0), 0u) << d.Problems();
+    dvdcheck::WalkResult w = dvdcheck::Walk(dvd);
+    EXPECT_FALSE(w.ok()) << w.text;
+    EXPECT_TRUE(w.ended) << w.text;
+    ASSERT_FALSE(w.problems.empty());
+    EXPECT_EQ(w.problems[0].rfind("libdvdnav: ", 0), 0u) << w.Problems();
   }
-  dvdcheck::DiscInfo d = dvdcheck::Inspect(dvd);
-  EXPECT_FALSE(d.ok()) << d.text;
-  EXPECT_FALSE(d.problems.empty());
 }
 
 }  // namespace
