@@ -127,6 +127,8 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
   menu.processing_stop = vbTrue;
   menu.Timer12()->SetEnabled(false);
   if (result == image::WriteResult::Stopped) {
+    // No sweep may complete and announce an image that was not made.
+    StopProgressDisplay();
     menu.StatusBar1()->SetSimpleText("  Opertion stopped !!!");
     return ImageBuildOutcome::Stopped;
   }

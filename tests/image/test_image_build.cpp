@@ -20,6 +20,7 @@
 #include "image/Main_Menu.h"
 #include "image/UDF_Start.h"
 #include "image/folder_intake.h"
+#include "platform/vb_events.h"
 #include "strell_test.h"
 #include "video_ts_folders.h"
 
@@ -329,6 +330,11 @@ TEST_F(ImageBuildTest, SourceRemovedDuringTheBuildLeavesNoImage) {
 TEST_F(ImageBuildTest, StoppedBuildLeavesNoImage) {
   QTimer::singleShot(0, [] { Main_Menu().Opertion_Stop = vbTrue; });
   EXPECT_EQ(Build(Source(Kind::OneTitleVob)), ImageBuildOutcome::Stopped);
+  // The progress display ends with the build: no later tick says "Finished"
+  // or announces an image.
+  EXPECT_FALSE(Main_Menu().Timer11()->Enabled());
+  EXPECT_FALSE(Main_Menu().Timer12()->Enabled());
+  vb::WaitWithEvents(200 * 1000);
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(Main_Menu().StatusBar1()->SimpleText(), "  Opertion stopped !!!");
   EXPECT_EQ(JobAbortFlag, 0);
