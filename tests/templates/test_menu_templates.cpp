@@ -1,9 +1,12 @@
-// The shipped MENU_VOB tree: files and sizes the navigation-file writers rely
-// on, the menu program chains and their commands, and the cell address tables
-// and VOBU maps against the navigation packs of the VOBs they describe.
+// The shipped MENU_VOB tree: the generator's output, files and sizes the
+// navigation-file writers rely on, the menu program chains and their commands,
+// and the cell address tables and VOBU maps against the navigation packs of the
+// VOBs they describe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <unistd.h>
 
 #include "outside_tools.h"
 #include "template_files.h"
@@ -41,6 +44,31 @@ TEST(MenuTemplateTree, FilesFitTheRoomTheWritersGiveThem) {
   }
   // The writers never use the Root variant; it is not shipped.
   EXPECT_FALSE(fs::exists(T("Root")));
+}
+
+// The committed tree is what the generator in tools/ writes from the committed clips.
+TEST(MenuTemplateTree, IsWhatMenugenWrites) {
+  const fs::path out = fs::temp_directory_path() / ("strell-menugen-" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  std::string log;
+  ASSERT_EQ(outside::Run(outside::Quote(STRELL_MENUGEN) + " --source " + outside::Quote(STRELL_SOURCE_DIR) +
+                             " --out " + outside::Quote(out.string()),
+                         &log),
+            0)
+      << log;
+  auto files = [](const fs::path& root) {
+    std::vector<std::string> v;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file()) v.push_back(fs::relative(e.path(), root).string());
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(files(out), files(MenuVobDir()));
+  for (const std::string& f : files(MenuVobDir())) {
+    SCOPED_TRACE(f);
+    EXPECT_TRUE(ReadFile(T(f)) == ReadFile((out / f).string())) << "regenerate with tools/menugen";
+  }
+  fs::remove_all(out);
 }
 
 TEST(MenuTemplateTree, SlotsTwoToTenStartEmpty) {
