@@ -447,4 +447,78 @@ TEST_F(ImageBuildTest, IntakeListsTheFolderAndRefusesWhatIsNoFolder) {
   }
 }
 
+// The list lines and table of an intake, over folders of empty (sparse) files
+// of the given sizes: fixed files in slot order, then the title VOBs; a second
+// intake over fewer files blanks the surplus lines; the walk stops at a gap.
+TEST_F(ImageBuildTest, IntakeLinesAndTableByFolder) {
+  auto line = [](const std::string& name, int gap, int tail, int64_t size) {
+    return name + std::string(gap, ' ') + "\\VIDEO_TS" + std::string(tail, ' ') + std::to_string(size);
+  };
+  auto folder = [&](const std::string& dir, const std::vector<std::pair<std::string, int64_t>>& files) {
+    const std::string host = Tmp() + "/" + dir + "/VIDEO_TS";
+    fs::create_directories(host);
+    for (const auto& [name, size] : files) {
+      std::ofstream{host + "/" + name};
+      fs::resize_file(host + "/" + name, static_cast<uintmax_t>(size));
+    }
+    Main_Menu().Drop_dir_name = Win(host);
+    if (Main_Menu().IsLoaded())
+      LoadVideoTsFolder();
+    else
+      Main_Menu().Load();  // the window's load runs the intake
+  };
+  auto lines = [] {
+    std::vector<std::string> v;
+    for (int i = 0; i < Main_Menu().ListCount(); ++i) v.push_back(Main_Menu().ListLine(i));
+    return v;
+  };
+  const std::vector<std::pair<std::string, int64_t>> nav = {
+      {"VIDEO_TS.IFO", 16384}, {"VIDEO_TS.BUP", 16384}, {"VTS_01_0.IFO", 22528}, {"VTS_01_0.BUP", 22528}};
+
+  auto full = nav;
+  full.insert(full.end(), {{"VTS_01_0.VOB", 1050624}, {"VIDEO_TS.VOB", 180224}, {"VTS_01_1.VOB", 1073709056},
+                           {"VTS_01_2.VOB", 2048}, {"VTS_01_3.VOB", 4096}, {"VTS_02_1.VOB", 2048}});
+  folder("full", full);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         line("VIDEO_TS.IFO", 16, 36, 16384), line("VIDEO_TS.BUP", 15, 36, 16384),
+                         line("VTS_01_0.IFO", 16, 36, 22528), line("VTS_01_0.BUP", 15, 36, 22528),
+                         line("VTS_01_0.VOB", 15, 36, 1050624), line("VIDEO_TS.VOB", 15, 36, 180224),
+                         line("VTS_01_1.VOB", 15, 30, 1073709056), line("VTS_01_2.VOB", 15, 30, 2048),
+                         line("VTS_01_3.VOB", 15, 30, 4096)}));
+  EXPECT_EQ(TitleVobCount, 3);
+  EXPECT_EQ(TitleSetCount, 1);
+  EXPECT_EQ(ImageFileSizes[6], 180224);
+  EXPECT_EQ(ImageFileSizes[7], 1073709056);
+  EXPECT_EQ(Main_Menu().StatusBar1()->SimpleText(), " ");
+
+  auto small = nav;
+  small.insert(small.end(), {{"VTS_01_1.VOB", 2048}, {"VTS_01_2.VOB", 2048}});
+  folder("small", small);
+  EXPECT_EQ(lines(), (std::vector<std::string>{line("VIDEO_TS.IFO", 16, 36, 16384), line("VIDEO_TS.BUP", 15, 36, 16384),
+                                               line("VTS_01_0.IFO", 16, 36, 22528), line("VTS_01_0.BUP", 15, 36, 22528),
+                                               line("VTS_01_1.VOB", 15, 30, 2048), line("VTS_01_2.VOB", 15, 30, 2048),
+                                               " ", " ", " ", " "}));
+  EXPECT_EQ(ImageFileSizes[5], 0);
+  EXPECT_EQ(ImageFileSizes[6], 0);
+  EXPECT_EQ(TitleVobCount, 2);
+
+  auto gap = nav;
+  gap.insert(gap.end(), {{"VTS_01_1.VOB", 2048}, {"VTS_01_2.VOB", 2048}, {"VTS_01_4.VOB", 2048}});
+  folder("gap", gap);
+  EXPECT_EQ(TitleVobCount, 2);
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+
+  // 93 title VOBs fill the table; a 94th ends the intake on its failure path.
+  auto many = nav;
+  for (int v = 1; v <= 93; ++v) many.push_back({"VTS_01_" + std::to_string(v) + ".VOB", 2048});
+  folder("many", many);
+  EXPECT_EQ(TitleVobCount, 93);
+  EXPECT_EQ(JobAbortFlag, 0);
+  std::ofstream{Tmp() + "/many/VIDEO_TS/VTS_01_94.VOB"};
+  Answer(vb::vbOK);
+  LoadVideoTsFolder();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please check DVD files in 'VIDEO_TS' directory!"});
+  EXPECT_EQ(JobAbortFlag, -1);
+}
+
 }  // namespace
