@@ -149,6 +149,7 @@ bool PlaceVobFiles() {
       if (StaleMenuVobToDelete(out, name)) win::DeleteFileA(out + name);
   }
 
+  bool placed = true;
   if (mode == kRenameInPlace) {
     job.Copy_vob = kRenameInPlace;
     for (int i = 1; i <= VobFileCount; ++i) {
@@ -158,14 +159,15 @@ bool PlaceVobFiles() {
     job.Copy_vob = kCopySet;
   } else {
     job.Copy_vob = job.Copy_vob_keeper;
+    // A failed copy fails the job, but the typing marks are cleared all the same.
     if (mode == kCopySet && !copy_form().copy_processing()) {
+      placed = false;
       JobAbortFlag = vbTrue;
-      return false;
     }
   }
 
   job.key_pressing_flay1 = vbFalse;
   job.key_press_Entry = vbFalse;
   job.key_pressing_flay2 = vbFalse;
-  return true;
+  return placed;
 }

@@ -221,6 +221,7 @@ TEST_F(PlacementTest, MissingMenuVobEndsBeforeAnythingIsPlaced) {
 TEST_F(PlacementTest, FailedCopyStopsTheLoopAndFailsTheJob) {
   MakeSet(in_, "movie", 3);
   fs::remove(in_ + "/movie2.vob");  // gone since the scan
+  IFO_main().key_pressing_flay1 = IFO_main().key_press_Entry = IFO_main().key_pressing_flay2 = vbTrue;
   Answer(vb::vbOK);
   EXPECT_FALSE(PlaceVobFiles());
   EXPECT_EQ(JobAbortFlag, vbTrue);
@@ -228,6 +229,10 @@ TEST_F(PlacementTest, FailedCopyStopsTheLoopAndFailsTheJob) {
   EXPECT_TRUE(fs::exists(out_ + "/VTS_01_1.VOB"));
   EXPECT_FALSE(fs::exists(out_ + "/VTS_01_2.VOB"));
   EXPECT_FALSE(fs::exists(out_ + "/VTS_01_3.VOB"));
+  // The typing marks are cleared for the next run after a failed copy too.
+  EXPECT_EQ(IFO_main().key_pressing_flay1, vbFalse);
+  EXPECT_EQ(IFO_main().key_press_Entry, vbFalse);
+  EXPECT_EQ(IFO_main().key_pressing_flay2, vbFalse);
 }
 
 TEST_F(PlacementTest, CancelledCopyShowsBothMessagesAndFailsTheJob) {
