@@ -251,3 +251,71 @@ TEST_F(NavWriters, RecordingInTheWorkFolderIsRenamedInPlaceAndPlays) {
   EXPECT_EQ(w.TitleCells(1), (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_TRUE(w.ended);
 }
+
+TEST_F(NavWriters, ChosenLogoSlotGivesBothMenuTemplatesAndTheMenuVob) {
+  // Slot 10 holds the only logo sample: nothing may come from slot 1.
+  const std::string slot1 = Home() + "/MENU_VOB/Sample1", slot10 = Home() + "/MENU_VOB/Sample10";
+  for (const char* f : {"VTSM_PGC.IFO", "VTSM_VOBU.IFO", "VTS_01_0.VOB"}) {
+    fs::copy_file(slot1 + "/" + f, slot10 + "/" + f);
+    fs::remove(slot1 + "/" + f);
+  }
+  Prepare({6, false, vobmux::AudioKind::Ac3, 1, true, false});
+  Logo_choice().Logo_sample_flag = 10;
+  ASSERT_TRUE(WriteTitleSet()) << ::testing::PrintToString(BoxTexts());
+  ASSERT_TRUE(WriteVideoManager()) << ::testing::PrintToString(BoxTexts());
+  std::string ifo = Read(out_ + "/VTS_01_0.IFO");
+  std::string pgc = Read(slot10 + "/VTSM_PGC.IFO"), vobu = Read(slot10 + "/VTSM_VOBU.IFO");
+  EXPECT_EQ(ifo.substr(0x1800, pgc.size()), pgc);
+  EXPECT_EQ(ifo.substr(0x4000, vobu.size()), vobu);
+  EXPECT_EQ(Read(out_ + "/VTS_01_0.VOB"), Read(slot10 + "/VTS_01_0.VOB"));
+  EXPECT_TRUE(dvdcheck::Inspect(out_).ok());
+}
+
+TEST_F(NavWriters, MissingOrUnchosenTemplateEndsItsWriter) {
+  const char* kTitleSetTrap = "There are errors during processing, Please see help menu.";
+  const char* kManagerTrap = "There are system errors, please check your system!!!";
+  struct Case {
+    const char* removed;  // below the program folder, or nullptr
+    double logoSlot;
+    bool menu;
+    bool titleSet;  // refused by WriteTitleSet, else by WriteVideoManager
+  } cases[] = {
+      {"MENU_VOB/VTS_TMAPT.ifo", 1, false, true},
+      {nullptr, 0, true, true},   // no logo slot ever selected
+      {nullptr, 11, true, true},
+      {"MENU_VOB/Sample1/VTS_01_0.VOB", 1, true, true},
+      {"MENU_VOB/VMGM_VOBU.ifo", 1, true, false},
+      {"MENU_VOB/VIDEO_TS.VOB", 1, true, false},
+      {"MENU_VOB/VMGM_PGC3.ifo", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed ? c.removed : "logo slot " + std::to_string(c.logoSlot));
+    std::string path = c.removed ? Home() + "/" + c.removed : std::string();
+    std::string kept = c.removed ? Read(path) : std::string();
+    if (c.removed) fs::remove(path);
+    fs::remove_all(Tmp() + "/in");
+    fs::remove_all(Tmp() + "/out");
+    script_.log.clear();
+    Prepare({1, false, vobmux::AudioKind::Ac3, 1, c.menu, false});
+    Logo_choice().Logo_sample_flag = c.logoSlot;
+    Answer(vb::vbOK);
+    if (c.titleSet) {
+      EXPECT_FALSE(WriteTitleSet());
+      EXPECT_FALSE(fs::exists(out_ + "/VTS_01_0.IFO"));
+      EXPECT_FALSE(fs::exists(out_ + "/VTS_01_0.BUP"));
+    } else {
+      ASSERT_TRUE(WriteTitleSet());
+      EXPECT_FALSE(WriteVideoManager());
+      EXPECT_FALSE(fs::exists(out_ + "/VIDEO_TS.IFO"));
+      EXPECT_FALSE(fs::exists(out_ + "/VIDEO_TS.BUP"));
+      EXPECT_TRUE(fs::exists(Tmp() + "/in/DVD_kel.vob"));
+      EXPECT_FALSE(fs::exists(out_ + "/VTS_01_1.VOB"));
+    }
+    EXPECT_EQ(JobAbortFlag, vbTrue);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.titleSet ? kTitleSetTrap : kManagerTrap});
+    if (c.removed) {
+      EXPECT_FALSE(fs::exists(path));  // never created in its place
+      std::ofstream(path, std::ios::binary) << kept;
+    }
+  }
+}

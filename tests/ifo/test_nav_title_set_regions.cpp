@@ -210,6 +210,7 @@ TEST(TitleSetRegions, CommandTableAndProgramMapByPlayMode) {
       {12, false, "00 01 00 01 00 00 00 17 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
                   "01 02 03 04 05 06 07 08 09 0A 0B 0C"},
       {1, true, "00 01 00 01 00 00 00 17 00 00 00 00 00 00 00 00 30 08 00 00 01 00 00 00 01 00"},
+      {0, false, "00 01 00 01 00 00 00 17 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},  // no map byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
