@@ -3,6 +3,10 @@
 #   ./run.sh            start the station
 #   ./run.sh some.vob   start it with a VOB file to process (drop mode)
 set -euo pipefail
+# A relative VOB path is the operator's, relative to where the command was typed.
+if [ $# -gt 0 ] && [ -n "$1" ] && [[ "$1" != /* && "$1" != [A-Za-z]:* ]]; then
+  set -- "$PWD/$1" "${@:2}"
+fi
 cd "$(dirname "$0")"
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
