@@ -1,6 +1,7 @@
 // Windows paths over the drive table: mapping, lookups, the program folder.
 #include <sys/stat.h>
 
+#include "platform/drive_table.h"
 #include "platform/vb_error.h"
 #include "platform/win_paths.h"
 #include "platform_test.h"
@@ -145,6 +146,29 @@ TEST_F(Paths, ProgramFolderIsSeededWithoutOverwriting) {
   EXPECT_EQ(ReadHost(fresh + "/parameter_keeper"), "shipped");
   setenv("STRELL_HOME", Home().c_str(), 1);
   win::ResetForTests();
+}
+
+// $STRELL_HOME, else $XDG_DATA_HOME/strell-dvd (an absolute one only), else
+// ~/.local/share/strell-dvd.
+TEST_F(Paths, ProgramFolderFromTheEnvironment) {
+  struct Case { const char *strell, *xdg; std::string folder; };
+  const std::string home = Tmp() + "/user";
+  const std::string saved = Home();
+  const char* savedXdg = std::getenv("XDG_DATA_HOME");
+  const std::string xdgBefore = savedXdg ? savedXdg : "";
+  const std::string homeBefore = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  for (const Case& c : {Case{"/srv/strell", "/data", "/srv/strell"}, Case{nullptr, "/data", "/data/strell-dvd"},
+                        Case{"", "/data", "/data/strell-dvd"},
+                        Case{nullptr, "data", home + "/.local/share/strell-dvd"},
+                        Case{nullptr, nullptr, home + "/.local/share/strell-dvd"}}) {
+    c.strell ? setenv("STRELL_HOME", c.strell, 1) : unsetenv("STRELL_HOME");
+    c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(drives::ProgramFolder(), c.folder) << (c.strell ? c.strell : "-") << " " << (c.xdg ? c.xdg : "-");
+  }
+  homeBefore.empty() ? unsetenv("HOME") : setenv("HOME", homeBefore.c_str(), 1);
+  savedXdg ? setenv("XDG_DATA_HOME", xdgBefore.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+  setenv("STRELL_HOME", saved.c_str(), 1);
 }
 
 }  // namespace
