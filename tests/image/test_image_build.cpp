@@ -8,6 +8,7 @@
 
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -360,13 +361,34 @@ TEST_F(ImageBuildTest, SecondBuildAndCloseDuringABuildAreRefused) {
   EXPECT_EQ(RunCommand("udfinfo '" + Image() + "'", &out), 0) << out;
 }
 
-TEST_F(ImageBuildTest, MissingScratchFolderFailsTheBuild) {
-  fs::remove_all(Home() + "/Tessid1.02");
-  Answer(vb::vbOK);
-  EXPECT_EQ(Build(Source(Kind::OneTitleVob)), ImageBuildOutcome::Failed);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Interal error UDF-001."});
-  EXPECT_EQ(JobAbortFlag, -1);
-  for (const auto& n : testfolders::FileNames(work_)) ADD_FAILURE() << "left in the work folder: " << n;
+// Failures before or at the start of the writing end in the build's one trap.
+TEST_F(ImageBuildTest, BuildFailuresEndInTheTrap) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"missing scratch folder", [&] { fs::remove_all(Home() + "/Tessid1.02"); }},
+      {"missing work folder",
+       [&] { DVD_KEL_main().Directory_Encoding_vob_files = Win(work_) + "\\gone\\"; }},
+      {"image name of fewer than 3 characters", [] { ImageFileName = "ab"; }},
+  };
+  const std::string src = Source(Kind::OneTitleVob);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(Home() + "/Tessid1.02/UDF_INIT_File");
+    DVD_KEL_main().Directory_Encoding_vob_files = Win(work_) + "\\";
+    ImageFileName = "DVD_kel.vob";
+    JobAbortFlag = 0;
+    script_.log.clear();
+    c.arrange();
+    Answer(vb::vbOK);
+    EXPECT_EQ(Build(src), ImageBuildOutcome::Failed);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Interal error UDF-001."});
+    EXPECT_EQ(JobAbortFlag, -1);
+    EXPECT_EQ(DVD_KEL_main().Stop_processing_flag, vbFalse);
+    for (const auto& n : testfolders::FileNames(work_)) ADD_FAILURE() << "left in the work folder: " << n;
+  }
 }
 
 TEST_F(ImageBuildTest, FreeSpaceMustExceedTheNeed) {
