@@ -250,9 +250,10 @@ void VTS_EA(const TitleSetData& d, int64_t ifoLength, int64_t menuVobLength, int
   int64_t titleVobsStart = (d.menu ? menuVobLength : 0) + ifoLength;
   NavCursor c(image, 0x0C4);
   c.U32(RoundedSectors(titleVobsStart));
-  // VOB sectors (menu VOB included), the IFO and its equally long backup, less one.
+  // VOB sectors (menu VOB included), the IFO and its equally long backup, less
+  // one; a set that is not whole sectors is rounded once, on the whole sum.
   c.SetPos(0x00C);
-  c.U32(RoundedSectors(vobBytes) + 2 * RoundedSectors(ifoLength) - 1);
+  c.U32(RoundedSectors(vobBytes + 2 * ifoLength - kSector));
 }
 
 NavImage BuildTitleSetImage(const TitleSetData& d, const TitleSetTemplates& t, int64_t menuVobLength,

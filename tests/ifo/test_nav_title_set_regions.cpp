@@ -398,6 +398,19 @@ TEST(TitleSetRegions, TitleVobsStartAndLastSectorOfTheTitleSet) {
   VTS_EA(Title(1, false), 48 * 2048, menuVob, 2048 * 1000, plain);
   EXPECT_EQ(Span(plain, 0x0C4, 4), HexBytes("00 00 00 30"));
   EXPECT_EQ(Span(plain, 0x00C, 4), HexBytes("00 00 04 47"));  // 1000 + 95
+
+  // A set that ends half way into a sector: the whole sum is rounded, halves
+  // to the even neighbour (1000.5 + 95 gives 1096, 1001.5 + 95 gives 1096).
+  struct Case {
+    int64_t vobBytes;
+    const char* vtsEa;
+  } halves[] = {{2048 * 1000 + 1024, "00 00 04 48"}, {2048 * 1001 + 1024, "00 00 04 48"}};
+  for (const Case& c : halves) {
+    SCOPED_TRACE(c.vobBytes);
+    NavImage img = Blank();
+    VTS_EA(Title(1, false), 48 * 2048, 0, c.vobBytes, img);
+    EXPECT_EQ(Span(img, 0x00C, 4), HexBytes(c.vtsEa));
+  }
 }
 
 TEST(TitleSetRegions, WholeImageIsExactlyTheFileLength) {

@@ -154,6 +154,10 @@ TEST(VideoManagerRegions, MenuTemplatesAtTheirRegionsWithinTheirRoom) {
     big.vmgmVobu.assign(c.vobu, 0x22);
     EXPECT_THROW(BuildVideoManagerImage(Manager(c.menu), big), vb::RuntimeError);
   }
+  // Empty templates add nothing: their regions stay zero.
+  NavImage empty = BuildVideoManagerImage(Manager(true), {});
+  EXPECT_TRUE(AllZero(empty, 0x1000, 0x1FFF));
+  EXPECT_TRUE(AllZero(empty, 0x3000, 0x3FFF));
   VideoManagerTemplates biggestPlain;
   biggestPlain.vmgmPgc.assign(92160, 0x11);
   EXPECT_EQ(BuildVideoManagerImage(Manager(false), biggestPlain).size(), 98304u);
