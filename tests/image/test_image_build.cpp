@@ -288,6 +288,19 @@ TEST_F(ImageBuildTest, UpperCaseNamesAndOneBuildInstant) {
                 Main_Menu().UDF_Minute + Main_Menu().UDF_Second);
 }
 
+// Scratch files that a killed build left behind, longer than their regions,
+// are made anew: the image is whole and the scratch folder empty again.
+TEST_F(ImageBuildTest, LeftoverScratchFilesAreReplaced) {
+  for (const char* name : {"UDF_Bridge.udi", "Main_Volume.udi", "Reserve_Volume.udi", "Logical_Volume.udi",
+                           "First_Anchor.udi", "ISO9660_UDF.udi", "UDF_102.udi", "Second_Anchor.udi"})
+    std::ofstream(Home() + "/Tessid1.02/UDF_INIT_File/" + name) << std::string(40000, '\xAA');
+  ASSERT_EQ(Build(Source(Kind::WithMenus)), ImageBuildOutcome::Built) << ::testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(ScratchFiles().empty());
+  std::string out;
+  ASSERT_EQ(RunCommand("7z t -tudf '" + Image() + "'", &out), 0) << out;
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+}
+
 // --- Builds that leave no image -------------------------------------------------
 
 TEST_F(ImageBuildTest, DiskFullLeavesNoImage) {
