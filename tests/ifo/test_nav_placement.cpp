@@ -262,3 +262,29 @@ TEST_F(PlacementTest, CancelWhileTheProgressEndsPlacesNothing) {
   EXPECT_FALSE(fs::exists(out_ + "/VIDEO_TS.VOB"));
   EXPECT_FALSE(fs::exists(out_ + "/VTS_01_1.VOB"));
 }
+
+TEST_F(PlacementTest, FreeSpaceTestIsStrict) {
+  // A drive on a file system without free blocks: a set of as many blocks as
+  // are free (none) does not fit; one block on the test's own drive does.
+  fs::create_directory_symlink("/proc", Home() + "/dosdevices/p:");
+  struct Case {
+    std::string output;
+    int64_t bytes;
+    int64_t blocks;
+    Flag fits;
+  } cases[] = {
+      {"P:\\VIDEO_TS\\", 0, 0, vbFalse},
+      {Win(out_) + "\\", 1, 1, vbTrue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    IFO_main().Combo2()->SetText(c.output);
+    CopyByteTotal = c.bytes;
+    FitsOnDisk = c.fits == vbTrue ? vbFalse : vbTrue;
+    CheckOutputDiskSpace();
+    EXPECT_EQ(CopyByteTotal, c.blocks);
+    EXPECT_EQ(FitsOnDisk, c.fits);
+    EXPECT_TRUE(BoxTexts().empty());
+  }
+  EXPECT_GT(FreeBlocks, 0);  // the last case measured a real drive
+}
