@@ -213,7 +213,12 @@ TEST_F(NavWriters, WriterCalledAgainWhileOneRunsIsRefused) {
   ASSERT_TRUE(WriteTitleSet());
   EXPECT_EQ(nested, 0);
   EXPECT_EQ(JobAbortFlag, vbFalse);
+  // Runs from the events the placement's wait lets run.
+  nested = -1;
+  QTimer::singleShot(0, [&] { nested = (WriteTitleSet() ? 1 : 0) + (WriteVideoManager() ? 2 : 0); });
   ASSERT_TRUE(WriteVideoManager());
+  EXPECT_EQ(nested, 0);
+  EXPECT_EQ(JobAbortFlag, vbFalse);
   EXPECT_TRUE(dvdcheck::Inspect(out_).ok());
 }
 
