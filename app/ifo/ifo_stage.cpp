@@ -155,7 +155,8 @@ bool TakeDroppedVob() {
   try {
     job.key_pressing_flay1 = vbFalse;
     job.key_pressing_flay2 = vbFalse;
-    std::string name = win::FileNamePart(job.Drop_string);
+    // The name of the file the argument names: none when no such file exists.
+    std::string name = ExistingName(job.Drop_string);
     if (name.empty()) {
       Say(" This is not file name, Please put a file name !!!", kStyle304, "MsgBox Demonstration");
       return true;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "common/shared_state.h"
+#include "console/DVD_KEL_main.h"
 #include "dvdcheck.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_stage.h"
@@ -177,6 +178,13 @@ TEST_F(DropMode, ASecondLoadOfTheJobFormDoesNotStartASecondRun) {
   fs::create_directories(Tmp() + "/in");
   auto made = MakeTestVobSet(Tmp() + "/in", TestVobSet{});
   vb::SetCommandLine(made.files.front());
+  // A load while a job stage runs (the recording's end) does not arm it.
+  DVD_KEL_main().Processing_ID_number = 1;
+  IFO_main().Load();
+  EXPECT_FALSE(IFO_main().Timer3()->Enabled());
+  EXPECT_EQ(IFO_main().Combo1()->Text(), "");
+  IFO_main().Unload();
+  DVD_KEL_main().Processing_ID_number = 0;
   IFO_main().Load();
   EXPECT_TRUE(IFO_main().Timer3()->Enabled());
   EXPECT_EQ(IFO_main().Combo1()->Text(), Win(made.files.front()));
@@ -189,11 +197,13 @@ TEST_F(DropMode, ASecondLoadOfTheJobFormDoesNotStartASecondRun) {
   vb::SetCommandLine("");
 }
 
-TEST_F(DropMode, SetTheIntakeRefusesEndsTheRunWithItsOneMessage) {
+TEST_F(DropMode, RefusedDropGivesItsMessagesAndWritesNothing) {
   struct Case {
     const char* what;
-    std::function<std::string(const std::string& folder)> make;  // returns the VOB
-    const char* message;
+    std::function<std::string(const std::string& folder)> make;  // returns the dropped path
+    std::vector<std::string> messages;
+    const char* firstTitle;
+    bool armed;  // the run still comes 100 ms later (and finds no input)
   };
   const Case cases[] = {
       {"no pack header",
@@ -202,7 +212,7 @@ TEST_F(DropMode, SetTheIntakeRefusesEndsTheRunWithItsOneMessage) {
          set.fault = vobmux::Fault::NoPackHeader;
          return MakeTestVobSet(folder, set).files.front();
        },
-       "You got a bad VOB file, Please confirm your VOB file !!!"},
+       {"You got a bad VOB file, Please confirm your VOB file !!!"}, "Message", false},
       {"a video the probe cannot describe (square pixels)",
        [](const std::string& folder) {
          fs::create_directories(folder);
@@ -212,18 +222,37 @@ TEST_F(DropMode, SetTheIntakeRefusesEndsTheRunWithItsOneMessage) {
                                                             intake_test::SequenceHeader(640, 480, 1, 4))});
          return vob;
        },
-       "There are system errors, please check your system!!!"},
+       {"There are system errors, please check your system!!!"}, "Message", false},
+      {"no such file",
+       [](const std::string& folder) {
+         fs::create_directories(folder);
+         return folder + "/gone.vob";
+       },
+       {" This is not file name, Please put a file name !!!", "Please select VOB file!"}, "MsgBox Demonstration",
+       true},
+      {"a name that does not end in vob",
+       [](const std::string& folder) {
+         auto made = MakeTestVobSet(folder, TestVobSet{});
+         const std::string mpg = folder + "/clip.mpg";
+         fs::rename(made.files.front(), mpg);
+         return mpg;
+       },
+       {" This is not a VOB file, Please put a VOB file !!!", "Please select VOB file!"}, "Detecting VOB file", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string folder = Tmp() + "/" + std::to_string(&c - cases);
     vb::SetCommandLine(c.make(folder));
     script_.log.clear();
-    Answer(vb::vbOK);
+    for (size_t i = 0; i < c.messages.size(); ++i) Answer(vb::vbOK);
     IFO_main().Load();
+    EXPECT_EQ(IFO_main().Timer3()->Enabled(), c.armed);
+    vb::WaitWithEvents(100 * 1000);
+    EXPECT_EQ(BoxTexts(), c.messages);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().front().title, c.firstTitle);
+    EXPECT_EQ(Boxes().front().style & 0xF0, vb::vbExclamation);
     EXPECT_FALSE(IFO_main().Timer3()->Enabled());
-    vb::WaitWithEvents(500);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
     EXPECT_FALSE(fs::exists(folder + "/VIDEO_TS/VTS_01_0.IFO"));
     IFO_main().Unload();
     ResetDropModeForTests();
