@@ -95,7 +95,14 @@ bool WaitFor(const std::string& path, int seconds) {
 
 }  // namespace
 
-class DropMode : public StrellTest {};
+class DropMode : public StrellTest {
+protected:
+  // Each test is a fresh process as far as drop mode goes.
+  void SetUp() override {
+    StrellTest::SetUp();
+    ResetDropModeForTests();
+  }
+};
 
 TEST_F(DropMode, StationMakesFolderAndImageFromTheCommandLineVob) {
   struct Case {
