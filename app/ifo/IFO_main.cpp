@@ -100,8 +100,7 @@ void IFO_mainForm::Build(QWidget* w) {
   Timer3_->OnTick = RunDroppedJob;
 }
 
-// InitJobState
-void IFO_mainForm::OnLoad() {
+void IFO_mainForm::InitJobState() {
   LoadHistory(Combo1_, "ComboBox_keep1");
   LoadHistory(Combo2_, "ComboBox_keep2");
   Virtual_drive_text2_keeper = "K";
@@ -135,8 +134,7 @@ void IFO_mainForm::OnLoad() {
   if (TakeDroppedVob()) Timer3_->SetEnabled(true);
 }
 
-// SaveComboHistories
-void IFO_mainForm::OnUnload() {
+void IFO_mainForm::SaveComboHistories() {
   // A history that cannot be written keeps its previous file (written whole or
   // not at all); the unload itself goes on.
   for (auto [combo, file] : {std::pair{Combo1_, "ComboBox_keep1"}, std::pair{Combo2_, "ComboBox_keep2"}}) {

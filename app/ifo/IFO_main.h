@@ -33,7 +33,9 @@ public:
   Flag processing_vob_ready = vbFalse; // the animation has completed
   std::string Change_dir_keeper;
   Flag Change_dir_keeper_flag = vbFalse;
-  std::string Info_keeper[9];          // Info_keeper1 .. Info_keeper8 at [1]..[8]
+  // V_info's value captions while it is closed; Info_keeper8 is not used.
+  std::string Info_keeper1, Info_keeper2, Info_keeper3, Info_keeper4, Info_keeper5, Info_keeper6,
+      Info_keeper7, Info_keeper8;
   Flag key_pressing_flay1 = vbFalse, key_pressing_flay2 = vbFalse;
   Flag DragDrop_Dir_path_flag1 = vbFalse, DragDrop_Dir_path_flag2 = vbFalse;
   std::string Drag_Dir_message_keeper;
@@ -58,8 +60,10 @@ public:
 
 protected:
   void Build(QWidget* w) override;
-  void OnLoad() override;    // InitJobState
-  void OnUnload() override;  // SaveComboHistories
+  void OnLoad() override { InitJobState(); }
+  void OnUnload() override { SaveComboHistories(); }
+  void InitJobState();
+  void SaveComboHistories();
 
 private:
   vb::ComboBox *Combo1_{}, *Combo2_{};

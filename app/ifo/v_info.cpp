@@ -38,14 +38,21 @@ void V_infoForm::Build(QWidget* w) {
   w->setFixedSize(w->sizeHint());
 }
 
-void V_infoForm::OnLoad() {
-  IFO_mainForm& job = IFO_main();
-  for (int i = 0; i < 7; ++i) value_[i]->SetCaption(job.Info_keeper[i + 1]);
+namespace {
+// IFO_main's keeper of each value label, in the order of value_.
+std::string* KeeperOf(IFO_mainForm& job, int i) {
+  std::string* keepers[7] = {&job.Info_keeper1, &job.Info_keeper2, &job.Info_keeper3, &job.Info_keeper4,
+                             &job.Info_keeper5, &job.Info_keeper6, &job.Info_keeper7};
+  return keepers[i];
+}
+}  // namespace
+
+void V_infoForm::RestoreVobInfo() {
+  for (int i = 0; i < 7; ++i) value_[i]->SetCaption(*KeeperOf(IFO_main(), i));
 }
 
 void V_infoForm::SaveVobInfo() {
-  IFO_mainForm& job = IFO_main();
-  for (int i = 0; i < 7; ++i) job.Info_keeper[i + 1] = value_[i]->Caption();
+  for (int i = 0; i < 7; ++i) *KeeperOf(IFO_main(), i) = value_[i]->Caption();
   Unload();
 }
 

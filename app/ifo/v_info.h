@@ -23,7 +23,8 @@ public:
 
 protected:
   void Build(QWidget* w) override;
-  void OnLoad() override;   // RestoreVobInfo
+  void OnLoad() override { RestoreVobInfo(); }
+  void RestoreVobInfo();
 
 private:
   // In the order of IFO_main.Info_keeper1 .. Info_keeper7.

@@ -52,7 +52,10 @@ protected:
     StrellTest::SetUp();
     dir_ = Tmp() + "/vobs";
     fs::create_directories(dir_);
-    for (int i = 1; i <= 7; ++i) IFO_main().Info_keeper[i].clear();
+    IFO_mainForm& job = IFO_main();
+    for (std::string* k : {&job.Info_keeper1, &job.Info_keeper2, &job.Info_keeper3, &job.Info_keeper4,
+                           &job.Info_keeper5, &job.Info_keeper6, &job.Info_keeper7})
+      k->clear();
   }
   // Finds the set of `host` and runs both probes, audio first.
   bool Probe(const std::string& host) {
@@ -147,8 +150,10 @@ TEST_F(ProbeTest, VobInformationWindowKeepsItsValuesWhileClosed) {
   ASSERT_TRUE(ProbePacks({PesPack(0xBD, {}, {0xA0}), PesPack(0xE0, kThirteen, SequenceHeader(720, 576, 3, 3))}));
   V_info().Command1()->click();   // OK: keep the values, unload
   EXPECT_FALSE(V_info().IsLoaded());
-  EXPECT_EQ(IFO_main().Info_keeper[2], "PAL");
-  EXPECT_EQ(IFO_main().Info_keeper[6], "Linear PCM");
+  const IFO_mainForm& job = IFO_main();
+  EXPECT_EQ((std::vector<std::string>{job.Info_keeper1, job.Info_keeper2, job.Info_keeper3, job.Info_keeper4,
+                                      job.Info_keeper5, job.Info_keeper6, job.Info_keeper7}),
+            (std::vector<std::string>{"", "PAL", "720 x 576", "16:9", "25", "Linear PCM", "4:2:0"}));
   DVD_KEL_main().information_menu_Click();   // Options > Information...
   EXPECT_TRUE(V_info().Visible());
   EXPECT_EQ(Now(), (Found{"80", "1", "5E", "2D0240", "0", "PAL", "720 x 576", "16:9", "25", "Linear PCM", "4:2:0"}));
