@@ -180,9 +180,13 @@ bool ScanNavigationPacks() {
         const int64_t sector = (VobSetOffset + off) / kSector;
         const int64_t next = off + (int64_t(nav.vobuEa) + 1) * kSector;
 
+        // The position of the id field's last byte, 1-based.
+        auto showProgress = [&] {
+          DVD_KEL_main().Label10()->SetCaption("File Name: " + VobFileNames[i] + "  " + std::to_string(off + 1059));
+        };
         if (!job.Timer1()->Enabled()) job.Timer1()->SetEnabled(true);
         if (pump.Maybe()) {
-          DVD_KEL_main().Label10()->SetCaption("File Name: " + VobFileNames[i] + "  " + std::to_string(off + 1059));
+          showProgress();
           if (CancelFlag == vbTrue) {
             IFO_main().Timer1()->SetEnabled(false);
             IFO_main().Timer2()->SetEnabled(false);
@@ -216,6 +220,7 @@ bool ScanNavigationPacks() {
         ++openCellVobus;
 
         if (next + kSector > length) {
+          showProgress();   // so the text ends on the file's last NAV pack
           PreviousNavSequence = nav.vobuEa;
           checkContinuity = true;
           if (i == VobFileCount) {

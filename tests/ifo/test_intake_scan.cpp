@@ -83,9 +83,8 @@ TEST_F(ScanTest, OneCellOfThreeVobus) {
   EXPECT_EQ(TotalSeconds, 1);
   EXPECT_EQ(JobAbortFlag, vbFalse);
   EXPECT_TRUE(BoxTexts().empty());
-  // The progress text names the file and the position of the id field just read.
-  EXPECT_EQ(DVD_KEL_main().Label10()->Caption().rfind("File Name: one.vob  ", 0), 0u)
-      << DVD_KEL_main().Label10()->Caption();
+  // The progress text ends on the last NAV pack: the position of its id field.
+  EXPECT_EQ(DVD_KEL_main().Label10()->Caption(), "File Name: one.vob  " + std::to_string(410 * 2048 + 1059));
 }
 
 TEST_F(ScanTest, CellsCloseAtTheNextCellsFirstNavPack) {
