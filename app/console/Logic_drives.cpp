@@ -91,16 +91,21 @@ void DefineVirtualDrive() {
   try {
     std::string letter;
     if (!ReadEntryLetter(&letter)) return;
+    std::string device = letter + ":";
+    if (!Definition(device).empty()) {
+      Say("This Drive is not available");
+      return;
+    }
     std::string mapping = Logic_drives().StatusBar2()->SimpleText();
+    // Too short to lose its "\VIDEO_TS\": there is no target to form.
+    if (mapping.size() < 10) {
+      Say(kSystemError);
+      return;
+    }
     // The target is the folder above VIDEO_TS; anything else would map the
     // wrong folder (or a cut-off path) to the drive.
     if (!EndsWithVideoTs(mapping)) {
       Say("Please select <VIDEO_TS> subdirectory !!!");
-      return;
-    }
-    std::string device = letter + ":";
-    if (!Definition(device).empty()) {
-      Say("This Drive is not available");
       return;
     }
     std::string target = mapping.substr(0, mapping.size() - 10);

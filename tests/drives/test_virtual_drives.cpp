@@ -1,4 +1,8 @@
 // The "Virtual drive" dialog over the run-time drive table.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -134,6 +138,61 @@ TEST_F(VirtualDrives, MappingFolderMustBeAVideoTsFolder) {
   Answer(vb::vbOK);
   d.Define()->click();
   EXPECT_EQ(BoxTexts().back(), "Please select your mapping directory ! ");
+}
+
+TEST_F(VirtualDrives, DriveTableFailuresAreReportedNotClaimed) {
+  // As root the run-time table can be made read-only, so the drive-table call
+  // itself fails.
+  const bool root = geteuid() == 0;
+  const std::string table = Tmp() + "/run/strell-dvd-" + std::to_string(getuid());
+  struct Mount {
+    std::string at;
+    ~Mount() {
+      if (!at.empty()) umount2(at.c_str(), MNT_DETACH);
+    }
+    void Flags(unsigned long flags) {
+      ASSERT_EQ(mount("tmpfs", at.c_str(), "tmpfs", MS_REMOUNT | flags, "mode=0700"), 0) << strerror(errno);
+    }
+  } tmpfs;
+  if (root) {
+    fs::create_directories(table);
+    ASSERT_EQ(mount("tmpfs", table.c_str(), "tmpfs", 0, "mode=0700"), 0) << strerror(errno);
+    tmpfs.at = table;
+  }
+  struct Case {
+    const char* what;
+    bool define;         // Define, else Remove
+    std::string mapping;
+    bool readOnly;       // the run-time table cannot be written
+    bool defined;        // K: is defined before, and stays so
+  };
+  const Case cases[] = {
+      {"a folder on a drive that does not exist", true, "Q:\\Movies\\VIDEO_TS\\", false, false},
+      {"a mapping folder too short to lose its \\VIDEO_TS\\", true, "C:\\", false, false},
+      {"define into a table that cannot be written", true, mapping_, true, false},
+      {"remove from a table that cannot be written", false, mapping_, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.readOnly && !root) continue;
+    if (c.defined) {
+      ASSERT_EQ(win::DefineDosDeviceA(0, "K:", mapping_.substr(0, mapping_.size() - 10).c_str()), 1);
+    }
+    if (c.readOnly) tmpfs.Flags(MS_RDONLY);
+    auto& d = Dialog("k");
+    d.StatusBar2()->SetSimpleText(c.mapping);
+    std::string list = d.StatusBar1()->SimpleText();
+    Answer(vb::vbOK);
+    (c.define ? d.Define() : d.Remove())->click();
+    EXPECT_EQ(BoxTexts().back(), "There are system errors, please check your system!!!");
+    EXPECT_EQ(Boxes().back().title, "Message");
+    EXPECT_EQ(d.Text1()->Text(), "K") << "only a success clears the entry";
+    EXPECT_EQ(d.StatusBar1()->SimpleText(), list);
+    EXPECT_EQ(win::QueryDosDevice("K:").has_value(), c.defined);
+    if (c.readOnly) tmpfs.Flags(0);
+    if (c.defined) win::DefineDosDeviceA(win::DDD_REMOVE_DEFINITION, "K:", "");
+    d.Unload();
+  }
 }
 
 TEST_F(VirtualDrives, BrowseTakesVideoTsFoldersOnly) {
