@@ -141,14 +141,35 @@ TEST_F(ImageWindow, BlankOrRefusedListDoesNotBuild) {
   // A folder that is no VIDEO_TS folder: the intake refuses it and blanks the list.
   fs::create_directories(Tmp() + "/notdvd");
   std::ofstream(Tmp() + "/notdvd/readme.txt") << "x";
-  LoadEmpty();
-  for (int i = 0; i < 8; ++i) Answer(vb::vbOK);  // the intake's own messages
-  DropOnList(Tmp() + "/notdvd");
-  size_t files = script_.fileLog.size();
-  Main_Menu().CreateImageFromWindow();
-  EXPECT_EQ(Main_Menu().StatusBar1()->SimpleText(), " It is empty in your box, Please put your files into the box!");
-  EXPECT_EQ(script_.fileLog.size(), files) << "no Save dialog";
-  script_.answers.clear();
+  // The navigation files without a title VOB: listed, but the intake refuses them.
+  const std::string noTitle = Tmp() + "/notitle/VIDEO_TS";
+  std::string source = testfolders::Folder(Kind::OneTitleVob);
+  ASSERT_FALSE(source.empty());
+  testfolders::CopyFolder(source, noTitle);
+  ASSERT_TRUE(fs::remove(noTitle + "/VTS_01_1.VOB"));
+  struct Case {
+    const char* what;
+    std::string folder;  // dropped; empty: nothing dropped
+    bool listed;         // the list shows files all the same
+  };
+  const Case cases[] = {
+      {"nothing dropped", "", false},
+      {"not a VIDEO_TS folder", Tmp() + "/notdvd", false},
+      {"no title VOB", noTitle, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadEmpty();
+    for (int i = 0; i < 8; ++i) Answer(vb::vbOK);  // the intake's own messages
+    if (!c.folder.empty()) DropOnList(c.folder);
+    EXPECT_EQ(Main_Menu().ListLine(0).find_first_not_of(' ') != std::string::npos, c.listed);
+    size_t files = script_.fileLog.size();
+    Main_Menu().CreateImageFromWindow();
+    EXPECT_EQ(Main_Menu().StatusBar1()->SimpleText(), " It is empty in your box, Please put your files into the box!");
+    EXPECT_EQ(script_.fileLog.size(), files) << "no Save dialog";
+    script_.answers.clear();
+    Main_Menu().Unload();
+  }
 }
 
 TEST_F(ImageWindow, CountdownOfTheRemainingMinutes) {
