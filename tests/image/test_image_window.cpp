@@ -1,5 +1,6 @@
 // The "Create DVD image file" window: a dropped folder is listed, Save builds
 // its image (with descriptor CRCs), the progress sweep and the countdown run.
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -135,6 +136,27 @@ TEST_F(ImageWindow, ExistingImageIsReplacedOnlyAfterYes) {
   Main_Menu().CreateImageFromWindow();
   EXPECT_EQ(Boxes().size(), boxes);
   EXPECT_GT(fs::file_size(empty), 300u * 2048);
+}
+
+TEST_F(ImageWindow, FailedBuildEndsTheDisplayWithoutAnnouncingAnImage) {
+  const std::string src = Tmp() + "/dvd/VIDEO_TS";
+  std::string source = testfolders::Folder(Kind::OneTitleVob);
+  ASSERT_FALSE(source.empty());
+  testfolders::CopyFolder(source, src);
+  LoadOn(src);
+  AnswerFile(Win(Tmp()) + "\\failed");
+  Answer(vb::vbOK);
+  // Runs when the build first lets events run, after it has listed the folder.
+  QTimer::singleShot(0, [&] { fs::remove(src + "/VTS_01_0.BUP"); });
+  Main_Menu().CreateImageFromWindow();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Interal error UDF-001."});
+  EXPECT_FALSE(Main_Menu().Timer11()->Enabled());
+  EXPECT_FALSE(Main_Menu().Timer12()->Enabled());
+  // No later tick completes the sweep, says "Finished" or announces an image.
+  vb::WaitWithEvents(200 * 1000);
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Main_Menu().StatusBar1()->SimpleText(), "  Finished !!!");
+  EXPECT_FALSE(fs::exists(Tmp() + "/failed.dvi"));
 }
 
 TEST_F(ImageWindow, BlankOrRefusedListDoesNotBuild) {
