@@ -2,6 +2,7 @@
 // write (isoinfo, xorriso, udfinfo, 7z, libudfread, libdvdread, lsdvd), and
 // the builds that must leave no image: disk full, a source gone, a stop.
 #include <dvdread/dvd_reader.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <udfread/udfread.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 #include "image/Main_Menu.h"
 #include "image/UDF_Start.h"
 #include "image/folder_intake.h"
+#include "image/image_file.h"
+#include "platform/vb_error.h"
 #include "platform/vb_events.h"
 #include "strell_test.h"
 #include "video_ts_folders.h"
@@ -339,6 +342,39 @@ TEST_F(ImageBuildTest, SourceRemovedDuringTheBuildLeavesNoImage) {
   EXPECT_EQ(JobAbortFlag, -1);
   EXPECT_EQ(DVD_KEL_main().Stop_processing_flag, vbFalse);
   ExpectNothingLeft(work_);
+}
+
+// The data copy checks its reads and writes: a source shorter than listed and
+// a write that fails both end in an error, never in a silently short image.
+TEST(ImageDataCopy, ShortSourceAndFailedWriteAreErrors) {
+  char srcName[] = "/tmp/strell-copy-src-XXXXXX";
+  char dstName[] = "/tmp/strell-copy-dst-XXXXXX";
+  int src = mkstemp(srcName), dst = mkstemp(dstName);
+  ASSERT_GE(src, 0);
+  ASSERT_GE(dst, 0);
+  const std::string data(4096, 'v');
+  ASSERT_EQ(write(src, data.data(), data.size()), 4096);
+  int readOnly = open(dstName, O_RDONLY);
+  struct Case {
+    const char* what;
+    int to;
+    int64_t size;
+    int error;
+  };
+  for (const Case& c : {Case{"source shorter than listed", dst, 8192, vb::ErrInputPastEnd},
+                        Case{"image not writable", readOnly, 4096, vb::ErrDeviceIO}}) {
+    try {
+      image::CopyRange(src, 0, c.to, 2048, c.size, nullptr);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const vb::RuntimeError& e) {
+      EXPECT_EQ(e.Number(), c.error) << c.what << ": " << e.what();
+    }
+  }
+  close(readOnly);
+  close(src);
+  close(dst);
+  unlink(srcName);
+  unlink(dstName);
 }
 
 TEST_F(ImageBuildTest, StoppedBuildLeavesNoImage) {
