@@ -245,6 +245,14 @@ TEST_F(DropMode, RefusedDropGivesItsMessagesAndWritesNothing) {
          return mpg;
        },
        {" This is not a VOB file, Please put a VOB file !!!", "Please select VOB file!"}, "Detecting VOB file", true},
+      {"a VOB on a DVD-ROM drive: its folder cannot be the output",
+       [this](const std::string& folder) {
+         MakeTestVobSet(folder, TestVobSet{});
+         fs::create_symlink(folder, Home() + "/dosdevices/e:");
+         fs::create_symlink("/dev/sr0", Home() + "/dosdevices/e::");
+         return std::string("E:\\DVD_kel.vob");
+       },
+       {"This is a CDROM or DVDROM, it cannot be output directory!"}, "Message", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
