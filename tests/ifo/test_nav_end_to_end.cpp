@@ -122,10 +122,21 @@ TEST_P(NavEndToEnd, FolderPlaysAsRecorded) {
   dvdcheck::WalkResult w = dvdcheck::Walk(out_);
   ASSERT_TRUE(w.ok()) << w.Problems() << w.text;
   ASSERT_FALSE(w.visits.empty());
+  // With the menu, playback starts in the title set's menu and plays the whole
+  // logo before the title; without it, the title comes first.
+  size_t firstTitle = 0;
+  while (firstTitle < w.visits.size() && w.visits[firstTitle].domain != dvdcheck::Visit::Title) ++firstTitle;
+  int logoNavPacks = 0;
   bool menuSeen = false;
-  for (auto& v : w.visits)
-    if (v.domain == dvdcheck::Visit::VtsMenu) menuSeen = true;
+  for (size_t i = 0; i < firstTitle; ++i)
+    if (w.visits[i].domain == dvdcheck::Visit::VtsMenu) {
+      menuSeen = true;
+      logoNavPacks += w.visits[i].navPacks;
+    }
   EXPECT_EQ(menuSeen, j.menu) << w.text;
+  if (j.menu) {
+    EXPECT_EQ(logoNavPacks, 7) << "every VOBU of the logo clip\n" << w.text;
+  }
   std::vector<int> expected;
   for (int c = 1; c <= j.cells; ++c) expected.push_back(c);
   if (j.loop) expected.push_back(1);  // the walk stops where the title starts again
