@@ -34,8 +34,8 @@ double Seconds(int h, int m, int s, uint8_t framesByte) {
   return h * 3600 + m * 60 + s + double(Bcd(framesByte & 0x3F)) / fps;
 }
 
-// The title's cells as dvdauthor's VTS_01_0.IFO gives them.
-std::vector<Cell> CellsOfIfo(const std::string& folder) {
+// The title's cells as dvdauthor's VTS_01_0.IFO gives them, and its VOBU map.
+std::vector<Cell> CellsOfIfo(const std::string& folder, std::vector<uint32_t>* vobuMap) {
   std::vector<Cell> cells;
   dvd_reader_t* dvd = DVDOpen(folder.c_str());
   if (!dvd) return cells;
@@ -44,6 +44,7 @@ std::vector<Cell> CellsOfIfo(const std::string& folder) {
     const pgc_t* pgc = ifo->vts_pgcit->pgci_srp[0].pgc;
     const vobu_admap_t* map = ifo->vts_vobu_admap;
     size_t entries = (map->last_byte + 1 - VOBU_ADMAP_SIZE) / 4;
+    vobuMap->assign(map->vobu_start_sectors, map->vobu_start_sectors + entries);
     for (int i = 0; i < pgc->nr_of_cells; ++i) {
       const cell_playback_t& c = pgc->cell_playback[i];
       Cell k{c.first_sector, c.last_vobu_start_sector, c.last_sector, 0, 0};
@@ -84,7 +85,8 @@ TEST_P(DvdauthorTest, ScanAgreesWithDvdauthorsIfo) {
   ASSERT_EQ(RunCommand(env + " dvdauthor -o '" + disc + "' -t --chapters=0,2,4,6,8 '" + mux.files[0] + "'", &out), 0)
       << out;
   ASSERT_EQ(RunCommand(env + " dvdauthor -o '" + disc + "' -T", &out), 0) << out;
-  std::vector<Cell> theirs = CellsOfIfo(disc);
+  std::vector<uint32_t> theirMap;
+  std::vector<Cell> theirs = CellsOfIfo(disc, &theirMap);
   ASSERT_EQ(theirs.size(), 5u);
 
   const std::string outFolder = Tmp() + "/ours/VIDEO_TS";
@@ -98,6 +100,12 @@ TEST_P(DvdauthorTest, ScanAgreesWithDvdauthorsIfo) {
   ASSERT_TRUE(ScanNavigationPacks()) << testing::PrintToString(BoxTexts());
   IFO_main().Timer2()->SetEnabled(false);
 
+  // The VOBU sector list is the VOBU map that dvdauthor wrote.
+  std::vector<uint8_t> sad = ReadBytes(outFolder + "/VOB_SAD.ifo");
+  std::vector<uint32_t> ourMap;
+  for (size_t i = 0; i + 4 <= sad.size(); i += 4)
+    ourMap.push_back(uint32_t(sad[i]) << 24 | uint32_t(sad[i + 1]) << 16 | uint32_t(sad[i + 2]) << 8 | sad[i + 3]);
+  EXPECT_EQ(ourMap, theirMap);
   ASSERT_EQ(CellIdCount, double(theirs.size()));
   EXPECT_EQ(VobIdCount, 1);
   const double vobuSeconds = c.pal ? 12 / 25.0 : 15 / 29.97;
