@@ -3,11 +3,13 @@
 // the builds that must leave no image: disk full, a source gone, a stop.
 #include <dvdread/dvd_reader.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <udfread/udfread.h>
 #include <unistd.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -289,6 +291,35 @@ TEST_F(ImageBuildTest, UpperCaseNamesAndOneBuildInstant) {
   EXPECT_EQ(isoDate.substr(0, 14),
             Main_Menu().UDF_Year + Main_Menu().UDF_Month + Main_Menu().UDF_Date + Main_Menu().UDF_Hour +
                 Main_Menu().UDF_Minute + Main_Menu().UDF_Second);
+}
+
+// Every region of the head passes through its own scratch file, in build
+// order: each is created, written and deleted within the build.
+TEST_F(ImageBuildTest, EveryRegionPassesThroughItsScratchFile) {
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  const std::string scratch = Home() + "/Tessid1.02/UDF_INIT_File";
+  ASSERT_GE(inotify_add_watch(watch, scratch.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_DELETE), 0);
+  ASSERT_EQ(Build(Source(Kind::OneTitleVob)), ImageBuildOutcome::Built) << ::testing::PrintToString(BoxTexts());
+  std::vector<std::string> created, written, deleted;
+  alignas(inotify_event) char buf[64 * 1024];
+  for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+    for (char* p = buf; p < buf + n;) {
+      auto* e = reinterpret_cast<inotify_event*>(p);
+      std::string name = e->len ? e->name : "";
+      if (e->mask & IN_CREATE) created.push_back(name);
+      if (e->mask & IN_CLOSE_WRITE) written.push_back(name);
+      if (e->mask & IN_DELETE) deleted.push_back(name);
+      p += sizeof(inotify_event) + e->len;
+    }
+  close(watch);
+  const std::vector<std::string> regions = {"UDF_Bridge.udi",     "Main_Volume.udi",  "Reserve_Volume.udi",
+                                            "Logical_Volume.udi", "First_Anchor.udi", "ISO9660_UDF.udi",
+                                            "UDF_102.udi",        "Second_Anchor.udi"};
+  EXPECT_EQ(created, regions);
+  EXPECT_EQ(deleted, regions);
+  for (const auto& r : regions) EXPECT_NE(std::find(written.begin(), written.end(), r), written.end()) << r;
+  EXPECT_TRUE(ScratchFiles().empty());
 }
 
 // Scratch files that a killed build left behind, longer than their regions,
