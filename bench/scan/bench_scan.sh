@@ -38,18 +38,24 @@ case "$what" in
   *) first=$what ;;
 esac
 dir=$(dirname "$first")
-base=$(basename "$first")
-# The files of the set, in order (the same rule as the intake: <stem>1.vob, 2 ...
-# or the chosen file followed by <name>2.vob ...).
-mapfile -t files < <(ls "$dir" | grep -iE '\.vob$' | sort -V)
+name=$(basename "$first")
+# The files of the set, by the intake's rule: the name less its last 5
+# characters followed by 1, 2, 3 ... ".vob"; without a first numbered file, the
+# chosen file followed by its name less ".vob" with 2, 3 ... (any case).
+stored() { ls "$dir" | grep -ixF -- "$1" | head -n 1 || true; }
+base=${name:0:${#name}-5}
+n=1
 set_files=()
-for f in "${files[@]}"; do
-  case "$base" in
-    VTS_??_?.VOB|vts_??_?.vob) [[ "$f" =~ ^[Vv][Tt][Ss]_${base:4:2}_[1-9][0-9]*\.[Vv][Oo][Bb]$ ]] && set_files+=("$dir/$f") ;;
-    *) stem=${base%.*}; [[ "$f" == "$base" || "$f" =~ ^${stem}[2-9][0-9]*\.[Vv][Oo][Bb]$ ]] && set_files+=("$dir/$f") ;;
-  esac
+if [ -z "$(stored "${base}1.vob")" ]; then
+  base=${name:0:${#name}-4}
+  set_files=("$dir/$(stored "$name")")
+  n=2
+fi
+while f=$(stored "$base$n.vob"); [ -n "$f" ]; do
+  set_files+=("$dir/$f")
+  n=$((n + 1))
 done
-bytes=$(stat -c %s "${set_files[@]}" | paste -sd+ | bc)
+bytes=$(stat -L -c %s "${set_files[@]}" | paste -sd+ | bc)
 echo "set: ${#set_files[@]} files, $bytes bytes"
 [ "$bytes" -ge 4000000000 ] || echo "warning: the set is below 4 GB"
 
