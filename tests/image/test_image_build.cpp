@@ -620,6 +620,8 @@ TEST_F(ImageBuildTest, IntakeLinesAndTableByFolder) {
   Answer(vb::vbOK);
   LoadVideoTsFolder();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please check DVD files in 'VIDEO_TS' directory!"});
+  EXPECT_EQ(Boxes().back().style, vb::vbExclamation);
+  EXPECT_EQ(Boxes().back().title, "Message");
   EXPECT_EQ(JobAbortFlag, -1);
 }
 
