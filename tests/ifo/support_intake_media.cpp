@@ -28,6 +28,15 @@ void PackHeader(uint8_t* p) {
 
 }  // namespace
 
+std::vector<std::string> WarningTexts(const std::vector<vb::ShownBox>& boxes) {
+  std::vector<std::string> texts;
+  for (const vb::ShownBox& b : boxes)
+    texts.push_back(b.style == vb::vbExclamation && b.title == "Message"
+                        ? b.text
+                        : std::to_string(b.style) + "|" + b.title + "|" + b.text);
+  return texts;
+}
+
 std::string ClipPath(const std::string& name) { return SourceDir() + "/tools/clips/" + name; }
 
 vobmux::MuxResult MakeSet(const std::string& hostFolder, const SetRecipe& recipe) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vb_msgbox.h"
 #include "vobmux.h"
 
 namespace intake_test {
@@ -58,6 +59,10 @@ std::vector<uint8_t> SequenceHeader(int width, int height, int aspect, int rate,
 void WritePacks(const std::string& hostPath, const std::vector<std::vector<uint8_t>>& packs);
 void WriteBytes(const std::string& hostPath, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& hostPath);
+
+// The texts of the boxes, each shown as the intake's warning (exclamation icon,
+// title "Message"); another box reads "style|title|text", so a comparison fails.
+std::vector<std::string> WarningTexts(const std::vector<vb::ShownBox>& boxes);
 
 // The media kit's sample clips (tools/clips).
 std::string ClipPath(const std::string& name);

@@ -92,7 +92,7 @@ TEST_F(AcceptanceTest, AnEmptyListIsRefusedAndTheWindowStays) {
   ShowVobList();
   Answer(vb::vbOK);
   EXPECT_FALSE(TakeVobList());
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{" There are not *.VOB files in this directory!"});
+  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{" There are not *.VOB files in this directory!"});
   EXPECT_EQ(JobAbortFlag, vbTrue);
   EXPECT_TRUE(VOB_List().IsLoaded());
 }
@@ -105,7 +105,7 @@ TEST_F(AcceptanceTest, AProbeFailureReachesTheCaller) {
   ASSERT_TRUE(FindVobSet());
   Answer(vb::vbOK);
   EXPECT_FALSE(AcceptMultiVob());
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There are system errors, please check your system!!!"});
+  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"There are system errors, please check your system!!!"});
   EXPECT_EQ(JobAbortFlag, vbTrue);
 }
 

@@ -145,7 +145,7 @@ TEST_F(JobFormTest, DropModeRefusesANameLongerThan12Characters) {
   Answer(vb::vbOK);
   Job().Load();
   vb::SetCommandLine("");
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"File name is too long for drop mode, please use regular mode!!!"});
+  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"File name is too long for drop mode, please use regular mode!!!"});
   EXPECT_EQ(Job().Combo1()->Text(), arg);
   EXPECT_EQ(Job().Drop_string, arg);
   EXPECT_EQ(Job().IFO_main_form_drop, vbTrue);

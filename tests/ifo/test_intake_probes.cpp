@@ -126,7 +126,7 @@ TEST_F(ProbeTest, RefusesAVideoItCannotDescribe) {
     Answer(vb::vbOK);
     JobAbortFlag = vbFalse;
     EXPECT_FALSE(ProbePacks(c.packs)) << c.what;
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There are system errors, please check your system!!!"}) << c.what;
+    EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"There are system errors, please check your system!!!"}) << c.what;
     EXPECT_EQ(JobAbortFlag, vbTrue) << c.what;
   }
 }

@@ -146,7 +146,7 @@ TEST_F(ScanTest, CellIdsAboveNineAndTheLimitOf61) {
   auto sixtyTwo = WriteVobus(vobs_, "over", cells(62));
   Answer(vb::vbOK);
   EXPECT_FALSE(Scan(sixtyTwo[0]));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There is a bad VOB file !!!"});
+  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"There is a bad VOB file !!!"});
   EXPECT_EQ(JobAbortFlag, vbTrue);
 }
 
@@ -172,7 +172,7 @@ TEST_F(ScanTest, RefusesASetThatIsNotOneWellFormedTitle) {
     script_.log.clear();
     Answer(vb::vbOK);
     EXPECT_FALSE(Scan(files[0])) << c.what;
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There is a bad VOB file !!!"}) << c.what;
+    EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"There is a bad VOB file !!!"}) << c.what;
     EXPECT_EQ(JobAbortFlag, vbTrue) << c.what;
     fs::remove(files[0]);
   }
@@ -182,7 +182,7 @@ TEST_F(ScanTest, FileWithoutNavPackOrPackHeaderIsBad) {
   WritePacks(vobs_ + "/plain.vob", {PesPack(0xE0, {}, {}), PesPack(0xBD, {}, {0x80})});
   Answer(vb::vbOK);
   EXPECT_FALSE(Scan(vobs_ + "/plain.vob"));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There is a bad VOB file !!!"});
+  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"There is a bad VOB file !!!"});
 
   // Discovery refuses a file without pack header; the scan says so too when
   // such a file reaches it.
@@ -190,7 +190,7 @@ TEST_F(ScanTest, FileWithoutNavPackOrPackHeaderIsBad) {
   script_.log.clear();
   Answer(vb::vbOK);
   EXPECT_FALSE(ScanNavigationPacks());
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There is a bad VOB file !!!"});
+  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"There is a bad VOB file !!!"});
   EXPECT_EQ(JobAbortFlag, vbTrue);
 }
 
@@ -314,7 +314,7 @@ TEST_P(MediaFaultTest, RefusesTheSetAsABadVob) {
   vobmux::MuxResult mux = MakeSet(vobs_, GetParam().recipe);
   Answer(vb::vbOK);
   EXPECT_FALSE(Scan(mux.files[0]));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There is a bad VOB file !!!"});
+  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"There is a bad VOB file !!!"});
   EXPECT_EQ(JobAbortFlag, vbTrue);
 }
 
@@ -339,7 +339,7 @@ TEST_F(ScanTest, SetWithoutPackHeaderStopsAtDiscovery) {
   EXPECT_EQ(JobAbortFlag, vbTrue);
   Answer(vb::vbOK);
   EXPECT_FALSE(ScanNavigationPacks());
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There is a bad VOB file !!!"});
+  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"There is a bad VOB file !!!"});
 }
 
 }  // namespace

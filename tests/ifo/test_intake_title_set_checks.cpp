@@ -12,7 +12,9 @@
 #include "ifo/intake.h"
 #include "ifo/v_info.h"
 #include "strell_test.h"
+#include "support_intake_media.h"
 
+using intake_test::WarningTexts;
 namespace fs = std::filesystem;
 
 namespace {
@@ -92,7 +94,7 @@ TEST_F(TitleSetChecksTest, RefusesBadInputAndOutput) {
     if (c.output == "Q:\\") Answer(vb::vbYes);
     Answer(vb::vbOK);
     EXPECT_FALSE(Check(c.input, c.output)) << c.message;
-    EXPECT_EQ(BoxTexts().back(), c.message);
+    EXPECT_EQ(WarningTexts({Boxes().back()}), std::vector<std::string>{c.message});
     EXPECT_EQ(Out(), c.settled);
     EXPECT_EQ(JobAbortFlag, vbTrue);
   }

@@ -79,14 +79,14 @@ TEST_F(VobSetTest, HoldsAtMost99Files) {
   Vob("v100.vob");
   Answer(vb::vbOK);
   EXPECT_FALSE(Find("v1.vob"));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please check your VOB file's name!!!"});
+  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"Please check your VOB file's name!!!"});
   EXPECT_EQ(JobAbortFlag, vbTrue);
 }
 
 TEST_F(VobSetTest, RefusesAMissingFileAndABadPackHeaderInAnyFile) {
   Answer(vb::vbOK);
   EXPECT_FALSE(Find("none.vob"));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{" There are not your VOB files in this directory!"});
+  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{" There are not your VOB files in this directory!"});
   EXPECT_EQ(JobAbortFlag, vbTrue);
 
   // The middle file of three has no pack header: the last one being good does
