@@ -102,7 +102,7 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
   // One snapshot of the folder and one reading of the clock feed every region.
   image::ImagePlan plan;
   try {
-    plan = image::MakeImagePlan(image::SnapshotVideoTsFolder(menu.Drop_dir_name), image::CaptureBuildInstant());
+    plan = image::MakeImagePlan(image::TakeFolderForBuild(menu.Drop_dir_name), image::CaptureBuildInstant());
   } catch (const image::PlanRefusal& refusal) {
     vb::MsgBox(refusal.what(), vb::vbExclamation, "Message");
     JobAbortFlag = -1;

@@ -116,47 +116,71 @@ bool lastIntakeValid = false;
 
 bool LastIntakeValid() { return lastIntakeValid; }
 
-void LoadVideoTsFolder() {
-  // A drop during a build is refused: the build keeps the folder it started with.
-  if (ImageBuildRunning()) return;
-  lastIntakeValid = false;
+namespace {
+
+// Blanks the window's lines (never removes them), then writes one line per
+// file found, the fixed files first, without gaps.
+void ShowScan(const image::Scan& s) {
   Main_MenuForm& menu = Main_Menu();
-  // Lines are blanked, never removed.
   int lines = menu.ListCount();
   if (lines > 0)
     for (int pos = 0; pos <= lines; ++pos) menu.SetListLine(pos, " ");
+  int pos = 0;
+  for (int slot = 1; slot <= 100; ++slot)
+    if (!s.slotNames[slot].empty()) menu.SetListLine(pos++, image::IntakeListLine(slot, s.slotNames[slot], s.slotSizes[slot]));
+}
 
-  image::Scan s = image::ScanFolder(menu.Drop_dir_name);
-  auto warn = [](const std::string& text) { vb::MsgBox(text, vb::vbExclamation, "Message"); };
-  // Lines of the files found, the fixed ones first, without gaps.
-  auto writeLines = [&] {
-    int pos = 0;
-    for (int slot = 1; slot <= 100; ++slot)
-      if (!s.slotNames[slot].empty()) menu.SetListLine(pos++, image::IntakeListLine(slot, s.slotNames[slot], s.slotSizes[slot]));
-  };
-  switch (s.kind) {
-    case image::Scan::NotFolder:
-      warn(s.message);
-      menu.StatusBar1()->SetSimpleText(" ");
-      return;
-    case image::Scan::Missing:
-      warn(s.message);
-      return;
-    case image::Scan::Failed:
-      writeLines();
-      warn(s.message);
-      JobAbortFlag = -1;
-      return;
-    case image::Scan::Ok:
-      break;
-  }
+void KeepScan(const image::Scan& s) {
   for (int slot = 1; slot <= 100; ++slot) {
     ImageFileNames[slot] = s.slotNames[slot];
     ImageFileSizes[slot] = s.slotSizes[slot];
   }
   TitleVobCount = static_cast<int>(s.snap.titleVobs.size());
   TitleSetCount = 1;
-  writeLines();
+}
+
+}  // namespace
+
+void LoadVideoTsFolder() {
+  // A drop during a build is refused: the build keeps the folder it started with.
+  if (ImageBuildRunning()) return;
+  lastIntakeValid = false;
+  Main_MenuForm& menu = Main_Menu();
+  image::Scan s = image::ScanFolder(menu.Drop_dir_name);
+  auto warn = [](const std::string& text) { vb::MsgBox(text, vb::vbExclamation, "Message"); };
+  switch (s.kind) {
+    case image::Scan::NotFolder:
+      ShowScan(image::Scan{});
+      warn(s.message);
+      menu.StatusBar1()->SetSimpleText(" ");
+      return;
+    case image::Scan::Missing:
+      ShowScan(image::Scan{});
+      warn(s.message);
+      return;
+    case image::Scan::Failed:
+      ShowScan(s);
+      warn(s.message);
+      JobAbortFlag = -1;
+      return;
+    case image::Scan::Ok:
+      break;
+  }
+  KeepScan(s);
+  ShowScan(s);
   lastIntakeValid = true;
   menu.StatusBar1()->SetSimpleText(" ");
 }
+
+namespace image {
+
+FolderSnapshot TakeFolderForBuild(const std::string& folder) {
+  Scan s = ScanFolder(folder);
+  if (s.kind != Scan::Ok) throw PlanRefusal(s.message);
+  // The table and the list show what this build is made from.
+  KeepScan(s);
+  if (Main_Menu().IsLoaded()) ShowScan(s);
+  return s.snap;
+}
+
+}  // namespace image

@@ -27,6 +27,9 @@ namespace image {
 // The folder as it is now, for one build. Throws PlanRefusal with the
 // intake's message when the folder is not a VIDEO_TS folder the image can take.
 FolderSnapshot SnapshotVideoTsFolder(const std::string& folder);
+// The same for the build about to start: the folder's intake at the start of
+// the build, whose snapshot also refreshes the image file table and the list.
+FolderSnapshot TakeFolderForBuild(const std::string& folder);
 
 // The list line of a file in slot `slot` (line format of the window's columns).
 std::string IntakeListLine(int slot, const std::string& name, int64_t size);

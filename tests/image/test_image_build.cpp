@@ -425,18 +425,26 @@ TEST_F(ImageBuildTest, StoppedBuildLeavesNoImage) {
 TEST_F(ImageBuildTest, SecondBuildAndCloseDuringABuildAreRefused) {
   ImageBuildOutcome second = ImageBuildOutcome::Built;
   bool unloaded = true;
-  int linesAfterDrop = -1;
+  std::string linesBeforeDrop, linesAfterDrop;
+  auto lines = [] {
+    std::string all;
+    for (int i = 0; i < Main_Menu().ListCount(); ++i) all += Main_Menu().ListLine(i) + "\n";
+    return all;
+  };
   QTimer::singleShot(0, [&] {
     second = CreateDiscImage();
     unloaded = Main_Menu().Unload();
+    linesBeforeDrop = lines();
     Main_Menu().Drop_dir_name = Win(Source(Kind::WithMenus));  // a drop
     LoadVideoTsFolder();
-    linesAfterDrop = Main_Menu().ListCount();
+    linesAfterDrop = lines();
   });
   EXPECT_EQ(Build(Source(Kind::OneTitleVob)), ImageBuildOutcome::Built);
   EXPECT_EQ(second, ImageBuildOutcome::Busy);
   EXPECT_FALSE(unloaded);
-  EXPECT_EQ(linesAfterDrop, 0);
+  // The list shows the folder being built, and the drop changed nothing.
+  EXPECT_NE(linesBeforeDrop.find("VTS_01_1.VOB"), std::string::npos) << linesBeforeDrop;
+  EXPECT_EQ(linesAfterDrop, linesBeforeDrop);
   std::string out;
   EXPECT_EQ(RunCommand("udfinfo '" + Image() + "'", &out), 0) << out;
 }
