@@ -106,9 +106,11 @@ bool RunIfoStage() {
   if (job.Combo2()->Text().empty()) job.Combo2()->SetText("C:\\");
 
   if (!FindVobSet() || BadVobFlag == vbTrue) {
-    if (BadVobFlag == vbTrue) Say("You got a bad VOB file, Please confirm your VOB file !!!");
-    job.Combo1()->SetText("");
-    job.Combo2()->SetText("");
+    if (BadVobFlag == vbTrue) {
+      Say("You got a bad VOB file, Please confirm your VOB file !!!");
+      job.Combo1()->SetText("");
+      job.Combo2()->SetText("");
+    }
     JobAbortFlag = vbTrue;
     return false;
   }
