@@ -379,7 +379,11 @@ TEST(ImageDriverTest, ImageNameAndRemainingTime) {
     const char* image;
   };
   for (const Name& c : {Name{"x.vob", "D:\\Work", "D:\\Work\\x.dvi"}, Name{"DVD_kel.vob", "D:\\W\\", "D:\\W\\DVD_kel.dvi"},
-                        Name{"abcd", "D:\\Work", "D:\\Work\\advi.dvi"}}) {
+                        Name{"abcd", "D:\\Work", "D:\\Work\\advi.dvi"},
+                        // Nothing of the VOB's own path leads the image out of the work folder.
+                        Name{"sub\\x.vob", "D:\\Work", "D:\\Work\\x.dvi"},
+                        Name{"..\\..\\x.vob", "D:\\Work", "D:\\Work\\x.dvi"},
+                        Name{"a/b.vob", "D:\\Work", "D:\\Work\\b.dvi"}}) {
     EXPECT_EQ(DiscImagePath(c.vob, c.folder), c.image) << c.vob;
   }
   EXPECT_ANY_THROW(DiscImagePath("ab", "D:\\Work"));
