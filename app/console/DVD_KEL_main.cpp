@@ -198,7 +198,8 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
   Test_disk_->OnTick = [] { UpdateDiskFreeSpace(); };
   Encoder_Bar_ = new vb::Timer(20, false, w);
   Encoder_Bar_->setObjectName("Encoder_Bar");
-  Encoder_timer_ = new vb::Timer(1000, false, w);
+  // Runs from load; its tick counts only once a recording sets Start_command_Flag.
+  Encoder_timer_ = new vb::Timer(100, true, w);
   Encoder_timer_->setObjectName("Encoder_timer");
 
   // Centred on the screen.

@@ -53,6 +53,8 @@ TEST_F(MainWindow, ControlsCaptionsAndColours) {
   EXPECT_EQ(m.Test_disk()->Interval(), 2000);
   EXPECT_FALSE(m.Encoder_Bar()->Enabled());
   EXPECT_EQ(m.Encoder_Bar()->Interval(), 20);
+  EXPECT_TRUE(m.Encoder_timer()->Enabled());
+  EXPECT_EQ(m.Encoder_timer()->Interval(), 100);
 
   QStringList menus;
   for (QAction* a : m.Window()->findChild<QMenuBar*>()->actions()) {
