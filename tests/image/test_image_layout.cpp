@@ -213,9 +213,11 @@ TEST(ImageRegionsTest, VolumeDescriptorSequences) {
     EXPECT_EQ(h[(32 + k) * kSectorSize + 6], k == 5 ? 0 : 1);
   }
   // The reserve copy differs only in tag bytes 4 and 12.
-  for (int64_t i = 0; i < 6 * kSectorSize; ++i)
-    if (i % kSectorSize != 4 && i % kSectorSize != 12)
+  for (int64_t i = 0; i < 6 * kSectorSize; ++i) {
+    if (i % kSectorSize != 4 && i % kSectorSize != 12) {
       ASSERT_EQ(h[32 * kSectorSize + i], h[48 * kSectorSize + i]) << "offset " << i;
+    }
+  }
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&h[32 * kSectorSize + 25]), 11), "261220_0011");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&h[33 * kSectorSize + 117]), 11), "261220_0011");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&h[35 * kSectorSize + 85]), 11), "261220_0011");
