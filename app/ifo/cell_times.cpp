@@ -46,7 +46,7 @@ Clock CarryUp(int hours, int minutes, int seconds) {
 std::string AddNtsc(const std::string& t, int64_t ticks) {
   int inc[5] = {0, 0, 0, 0, 0};   // hours, minutes, seconds, frame tens, frame units
   if (ticks >= 0 && ticks % 3003 == 0 && ticks / 3003 < 10000000) {
-    char digits[16];
+    char digits[24];  // room for any long long, though the value has at most 8 digits
     std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(ticks / 3003));
     inc[0] = HexDigit(digits[0]) * 16 + HexDigit(digits[1]);
     inc[1] = HexDigit(digits[2]) * 16 + HexDigit(digits[3]);
