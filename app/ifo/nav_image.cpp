@@ -73,3 +73,13 @@ int64_t RoundedSectors(int64_t bytes) {
   if (r * 2 > kSector || (r * 2 == kSector && (q % 2) == 1)) ++q;
   return q;
 }
+
+// A template copied whole to its region; one that would reach into the next
+// region (or past the file) is refused rather than overwriting it.
+void CopyTemplate(const std::vector<uint8_t>& bytes, int64_t start, int64_t room, const char* name,
+                  NavImage& image) {
+  if (static_cast<int64_t>(bytes.size()) > room)
+    RaiseNavError(kErrOverflow, std::string(name) + " is longer than its room");
+  NavCursor c(image, start);
+  c.Bytes(bytes);
+}

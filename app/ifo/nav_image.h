@@ -53,3 +53,8 @@ int64_t RoundedSectors(int64_t bytes);
 
 // Raises the run-time error `number` with a text for the log.
 [[noreturn]] void RaiseNavError(int number, const std::string& what);
+
+// A template copied whole to its region; one that would reach into the next
+// region (or past the file) is refused rather than overwriting it.
+void CopyTemplate(const std::vector<uint8_t>& bytes, int64_t start, int64_t room, const char* name,
+                  NavImage& image);

@@ -22,16 +22,6 @@ const TitleCell& CellOf(const TitleSetData& d, int64_t k) {
   return d.cell[static_cast<size_t>(k)];
 }
 
-// A template copied whole to its region; one that would reach into the next
-// region is refused rather than overwriting it.
-void CopyTemplate(const std::vector<uint8_t>& bytes, int64_t start, int64_t room, const char* name,
-                  NavImage& image) {
-  if (static_cast<int64_t>(bytes.size()) > room)
-    RaiseNavError(kErrOverflow, std::string(name) + " is longer than its room");
-  NavCursor c(image, start);
-  c.Bytes(bytes);
-}
-
 int64_t FromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
 
 // The title's playback time: the sum of its cells' times, frames included (a

@@ -13,16 +13,6 @@ constexpr int64_t kVtsAttributeBytes = 768;
 
 int64_t AttributeTableStart(bool menu) { return menu ? 0x2000 : 0x17800; }
 
-// A template copied whole to its region; one that would reach into the next
-// region (or past the file) is refused rather than overwriting it.
-void CopyTemplate(const std::vector<uint8_t>& bytes, int64_t start, int64_t room, const char* name,
-                  NavImage& image) {
-  if (static_cast<int64_t>(bytes.size()) > room)
-    RaiseNavError(kErrOverflow, std::string(name) + " is longer than its room");
-  NavCursor c(image, start);
-  c.Bytes(bytes);
-}
-
 }  // namespace
 
 int64_t VideoManagerIfoLength(bool menu) { return menu ? 16384 : 98304; }
