@@ -6,9 +6,15 @@
 #include "common/shared_state.h"
 #include "console/DVD_KEL_main.h"
 #include "console/Logic_drives.h"
+#include "console/Set_work_directory.h"
 #include "dvdcheck.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_stage.h"
+#include "image/Main_Menu.h"
+#include "image/UDF_Start.h"
+#include "outside_tools.h"
+#include "settings/Advanced_table.h"
+#include "settings/Logo_choice.h"
 #include "strell_test.h"
 #include "test_vobsets.h"
 
@@ -84,4 +90,35 @@ TEST_F(IfoStage, RefusalsAreReportedToTheCaller) {
       EXPECT_EQ(IFO_main().Combo2()->Text(), "");
     }
   }
+}
+
+TEST_F(IfoStage, LogoMenuDiscPlaysFromItsImage) {
+  // Stage 2 in the menu variant, then the image build of stage 3: the image
+  // plays from first play through the logo into every cell of the title.
+  DVD_KEL_main().DVD_Menu_activity = vbTrue;
+  Logo_choice().Logo_sample_flag = 1;
+  Advanced_table().DVD_LOOP_Value = vbTrue;  // "Single play": the title stops at its end
+  TestVobSet set;
+  set.cells = 3;
+  MakeTestVobSet(work_, set);
+  ASSERT_TRUE(RunIfoStage()) << ::testing::PrintToString(BoxTexts());
+  Set_work_directory().Check_Disk_free_space = 100000;
+  Main_Menu().Load();
+  ASSERT_EQ(CreateDiscImage(), ImageBuildOutcome::Built) << ::testing::PrintToString(BoxTexts());
+  const std::string image = work_ + "/DVD_kel.dvi";
+  ASSERT_TRUE(fs::exists(image));
+
+  dvdcheck::DiscInfo disc = dvdcheck::Inspect(image);
+  EXPECT_TRUE(disc.ok()) << disc.Problems();
+  ASSERT_EQ(disc.titleSets.size(), 1u);
+  EXPECT_TRUE(disc.titleSets[0].hasMenuVobs);
+  dvdcheck::WalkResult w = dvdcheck::Walk(image);
+  ASSERT_TRUE(w.ok()) << w.Problems() << w.text;
+  ASSERT_FALSE(w.visits.empty());
+  EXPECT_EQ(w.visits.front().domain, dvdcheck::Visit::VtsMenu) << w.text;
+  EXPECT_EQ(w.TitleCells(1), (std::vector<int>{1, 2, 3})) << w.text;
+  EXPECT_TRUE(w.ended) << w.text;
+  EXPECT_EQ(outside::SevenZip(image).exitCode, 0);
+  DVD_KEL_main().DVD_Menu_activity = vbFalse;
+  Advanced_table().DVD_LOOP_Value = vbFalse;
 }
