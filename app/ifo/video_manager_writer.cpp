@@ -1,7 +1,7 @@
 // WriteVideoManager: VIDEO_TS.IFO assembled in memory from the scan's counts,
 // the title set's attributes and the MenuTemplateSet, written with its backup,
 // then the placement of the VOB files, all under one trap.
-#include "ifo/video_manager_writer.h"
+#include "formats/video_manager_regions.h"
 
 #include "common/shared_state.h"
 #include "common/main_window_state.h"
