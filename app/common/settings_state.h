@@ -13,6 +13,7 @@ struct Advanced_tableState {
   Flag temp_Option5 = vbFalse;     // Single play chosen at the last OK
   int16_t temp_check1 = 0, temp_check2 = 0, temp_check3 = 0, temp_check4 = 0, temp_check5 = 0;
   std::string temp_set_time = "02:00:00";
+  Flag DVD_write_flag_M = vbFalse; // a writing action is ticked
 };
 inline Advanced_tableState& Advanced_table_state() { return Link<Advanced_tableState>::Get(); }
 
