@@ -181,29 +181,35 @@ long RegOpenKeyA(HKEY root, std::string_view subKey, HKEY* result) {
   return ERROR_SUCCESS;
 }
 
-long RegQueryValueExA(HKEY key, std::string_view valueName, uint32_t* type, std::string* sz,
-                      uint32_t* dword) {
-  std::lock_guard lock(g_mu);
+namespace {
+// The value of an open key; ERROR_SUCCESS or why there is none.
+long FindValue(HKEY key, std::string_view valueName, Value* out) {
   auto path = KeyPath(key);
   if (!path) return ERROR_INVALID_HANDLE;
   Store s = Load(*path);
   auto it = s.values.find(Fold(valueName));
   if (it == s.values.end()) return ERROR_FILE_NOT_FOUND;
-  if (type) *type = it->second.type;
-  if (sz) *sz = it->second.data;
-  if (dword) *dword = it->second.dword;
+  *out = it->second;
+  return ERROR_SUCCESS;
+}
+}  // namespace
+
+long RegQueryValueExA(HKEY key, std::string_view valueName, uint32_t* type, std::string* sz,
+                      uint32_t* dword) {
+  std::lock_guard lock(g_mu);
+  Value v;
+  if (long rc = FindValue(key, valueName, &v)) return rc;
+  if (type) *type = v.type;
+  if (sz) *sz = v.data;
+  if (dword) *dword = v.dword;
   return ERROR_SUCCESS;
 }
 
 long RegQueryValueExA(HKEY key, std::string_view valueName, uint32_t* /*reserved*/, uint32_t* type, uint8_t* data,
                       uint32_t* size) {
   std::lock_guard lock(g_mu);
-  auto path = KeyPath(key);
-  if (!path) return ERROR_INVALID_HANDLE;
-  Store s = Load(*path);
-  auto it = s.values.find(Fold(valueName));
-  if (it == s.values.end()) return ERROR_FILE_NOT_FOUND;
-  const Value& v = it->second;
+  Value v;
+  if (long rc = FindValue(key, valueName, &v)) return rc;
   std::string bytes = v.data;
   if (v.type == REG_SZ && !v.raw) bytes.push_back('\0');
   if (type) *type = v.type;
