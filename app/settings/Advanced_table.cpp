@@ -34,11 +34,20 @@ protected:
     if (e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
       const QString t = k->text();
-      if (k->key() == Qt::Key_Backspace) {
-        Advanced_table().wrong_letter = vbTrue;
-      } else if (!t.isEmpty() && t[0].isPrint()) {
-        const char16_t c = t[0].unicode();
-        Advanced_table().wrong_letter = ToFlag(c < u'0' || c > u'9');
+      bool typed = k->key() == Qt::Key_Backspace;
+      bool digit = false;
+      if (!typed && !t.isEmpty() && t[0].isPrint()) {
+        typed = true;
+        digit = t[0].unicode() >= u'0' && t[0].unicode() <= u'9';
+      }
+      if (typed) {
+        Advanced_table().wrong_letter = ToFlag(!digit);
+        // The change handling empties the field for a non-digit; a full field
+        // would not change, so it is emptied here.
+        if (!digit) {
+          static_cast<vb::TextBox*>(o)->SetText("");
+          return true;
+        }
       }
     }
     return QObject::eventFilter(o, e);
@@ -69,10 +78,17 @@ int32_t CallHalv(const char* name, int32_t value) {
 
 int CheckValue(double v) { return v == 0 || v == 1 || v == 2 ? static_cast<int>(v) : 0; }
 
+std::string JobSummaryText(const std::string& setTime, const std::string& audioMode, int32_t videoBitRate,
+                           const std::string& discSize) {
+  return " Encoding time: " + setTime + "      Audio mode: " + audioMode + "      Bit rate: " +
+         BitRateText(videoBitRate) + " MPBS" + "      Disc size: " + discSize + "GB";
+}
+
 bool PropertiesLocked() {
-  vb::CommandButton* main = DVD_KEL_main().Command1();
-  const std::string caption = main->Caption();
-  return caption == "Start" || (caption != "New job" && !main->isEnabled());
+  DVD_KEL_mainForm& m = DVD_KEL_main();
+  const std::string caption = m.Command1()->Caption();
+  // Stages 1 to 3 keep the caption "New job" on the disabled button.
+  return m.Processing_ID_number != 0 || caption == "Start" || (caption != "New job" && !m.Command1()->isEnabled());
 }
 
 void Advanced_tableForm::Build(QWidget* w) {
@@ -270,7 +286,9 @@ void Advanced_tableForm::ApplyInputLock(bool locked) {
   Command1_->setEnabled(!locked);
   Command3_->setEnabled(!locked);
   for (int n = 1; n <= 8; ++n) Option_[n]->setEnabled(!locked && n != 2);
-  for (int n = 1; n <= 5; ++n) Check_[n]->setEnabled(!locked);
+  for (int n = 1; n <= 4; ++n) Check_[n]->setEnabled(!locked);
+  // "Add Logo" only while a logo sample exists.
+  Check_[5]->setEnabled(!locked && temp_check5_Enable);
   for (int n = 1; n <= 4; ++n) {
     Text_[n]->setEnabled(!locked);
     UpDown_[n]->setEnabled(!locked);
@@ -281,9 +299,7 @@ void Advanced_tableForm::ApplyInputLock(bool locked) {
 // Locks the open dialog when a job starts and frees it when the job is over.
 void Advanced_tableForm::FollowMainButton() {
   const bool locked = PropertiesLocked();
-  if (locked == locked_) return;
-  ApplyInputLock(locked);
-  if (!locked) Check_[5]->setEnabled(temp_check5_Enable);
+  if (locked != locked_) ApplyInputLock(locked);
 }
 
 void Advanced_tableForm::ShowBitRate() {
@@ -292,8 +308,8 @@ void Advanced_tableForm::ShowBitRate() {
 
 void Advanced_tableForm::LoadPropertiesDialog() {
   DVD_KEL_mainForm& m = DVD_KEL_main();
+  wrong_letter = vbFalse;  // a key typed before the last close must not empty the restored fields
   ApplyInputLock(PropertiesLocked());
-  if (m.Command1()->Caption() != "Start" && m.Command1()->isEnabled()) Check_[5]->setEnabled(temp_check5_Enable);
 
   Text_[4]->SetText(m.Write_number_keeper);
   Label11_->SetCaption(m.Encoder_board_type);
@@ -581,9 +597,7 @@ void Advanced_tableForm::ApplyProperties() {
 
   ShowBitRate();
   temp_check5_Enable = Check_[5]->isEnabled();
-  m.StatusBar1()->SetSimpleText(" Encoding time: " + Advanced_Set_time + "      Audio mode: " + audio +
-                                "      Bit rate: " + BitRateText(m.VideoBitRate) + " MPBS" +
-                                "      Disc size: " + disc + "GB");
+  m.StatusBar1()->SetSimpleText(JobSummaryText(Advanced_Set_time, audio, m.VideoBitRate, disc));
 
   if (Advanced_Set_time != "00:00:00") {
     Unload();

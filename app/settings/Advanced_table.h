@@ -103,6 +103,9 @@ inline Advanced_tableForm& Advanced_table() { return vb::Instance<Advanced_table
 
 // A check value as the boxes take it: 0, 1 or 2; anything else reads as 0.
 int CheckValue(double v);
+// The job summary of the main window's bottom status bar.
+std::string JobSummaryText(const std::string& setTime, const std::string& audioMode, int32_t videoBitRate,
+                           const std::string& discSize);
 // The job is under way when the main button reads "Start", or is disabled with
 // any caption but "New job": the dialog's inputs are locked then.
 bool PropertiesLocked();
