@@ -2,10 +2,10 @@
 // clip "VTS_01_0.VOB" with its two menu tables.
 #include <cstdio>
 
+#include "common/job_form_state.h"
+#include "common/main_window_state.h"
 #include "common/shared_state.h"
-#include "console/DVD_KEL_main.h"
-#include "console/keeper_line.h"
-#include "ifo/copy_form.h"
+#include "formats/keeper_line.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
@@ -26,7 +26,7 @@ int FreeSlotFor(const std::string& name) {
 bool CopyIntoSlot(const std::string& storedName) {
   LogoFileName = storedName;
   const int slot = FreeSlotFor(storedName);
-  copy_form().logo_file_copy_processing();
+  Logo_slot_copy().logo_file_copy_processing();
   return slot == 0 || win::FileExists(LogoSlotPath(slot) + "\\" + storedName);
 }
 
@@ -47,7 +47,7 @@ void AddLogoSample() {
   vb::FileDialogRequest req;
   req.title = " Select your Logo file !";
   req.filter = "Logo file File (VTS_01_0.VOB)|VTS_01_0.VOB";
-  req.initialDir = DVD_KEL_main().copy_logo_file_default;
+  req.initialDir = DVD_KEL_main_state().copy_logo_file_default;
   req.owner = d.Window();
   const std::optional<std::string> picked = vb::GetOpenFileNameA(req);
   if (!picked) return;
@@ -61,7 +61,7 @@ void AddLogoSample() {
   }
   const std::string clip = StoredName(path);
   LogoSourceFolder = path.substr(0, path.size() - clip.size() - 1);
-  DVD_KEL_main().copy_logo_file_default = LogoSourceFolder;
+  DVD_KEL_main_state().copy_logo_file_default = LogoSourceFolder;
   std::string tables[2];
   for (int i = 0; i < 2; ++i) {
     const std::string table = LogoSourceFolder + "\\" + kMenuTables[i];

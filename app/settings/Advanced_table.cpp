@@ -11,8 +11,10 @@
 #include <limits>
 
 #include "common/job_members.h"
-#include "console/DVD_KEL_main.h"
-#include "console/settings_files.h"
+#include "common/keeper_file.h"
+#include "common/main_window_state.h"
+#include "common/stage_report.h"
+#include "formats/val.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_dll.h"
 #include "platform/win_paths.h"
@@ -85,10 +87,11 @@ std::string JobSummaryText(const std::string& setTime, const std::string& audioM
 }
 
 bool PropertiesLocked() {
-  DVD_KEL_mainForm& m = DVD_KEL_main();
-  const std::string caption = m.Command1()->Caption();
+  DVD_KEL_mainState& m = DVD_KEL_main_state();
+  MainWindowControls& w = Main_window_controls();
+  const std::string caption = w.MainButtonCaption();
   // Stages 1 to 3 keep the caption "New job" on the disabled button.
-  return m.Processing_ID_number != 0 || caption == "Start" || (caption != "New job" && !m.Command1()->isEnabled());
+  return m.Processing_ID_number != 0 || caption == "Start" || (caption != "New job" && !w.MainButtonEnabled());
 }
 
 void Advanced_tableForm::Build(QWidget* w) {
@@ -303,11 +306,11 @@ void Advanced_tableForm::FollowMainButton() {
 }
 
 void Advanced_tableForm::ShowBitRate() {
-  Label6_->SetCaption(BitRateText(DVD_KEL_main().VideoBitRate) + " MPBS");
+  Label6_->SetCaption(BitRateText(DVD_KEL_main_state().VideoBitRate) + " MPBS");
 }
 
 void Advanced_tableForm::LoadPropertiesDialog() {
-  DVD_KEL_mainForm& m = DVD_KEL_main();
+  DVD_KEL_mainState& m = DVD_KEL_main_state();
   wrong_letter = vbFalse;  // a key typed before the last close must not empty the restored fields
   ApplyInputLock(PropertiesLocked());
 
@@ -316,8 +319,8 @@ void Advanced_tableForm::LoadPropertiesDialog() {
 
   for (const char* r : {"1", "2", "3", "4", "5", "6", "ALL"}) Combo3_->AddItem(r);
   Combo3_->SetText("ALL");
-  if (Combo3_->findText(vb::Q(Set_region_code().keep_region_code1)) >= 0)
-    Combo3_->SetText(Set_region_code().keep_region_code1);
+  if (Combo3_->findText(vb::Q(Set_region_code_state().keep_region_code1)) >= 0)
+    Combo3_->SetText(Set_region_code_state().keep_region_code1);
 
   if (advanced_ok_flag == vbFalse)
     LoadFromSettingsFile();
@@ -329,24 +332,30 @@ void Advanced_tableForm::LoadPropertiesDialog() {
 }
 
 void Advanced_tableForm::LoadFromSettingsFile() {
+  // Lines 3 to 7, each compared by its value as exact text.
+  std::vector<std::string> kept;
   try {
-    const SessionParameters kept = ReadSessionParameters(7);
-    if (Combo3_->findText(vb::Q(kept.region_code)) >= 0) Combo3_->SetText(kept.region_code);
-    Option_[kept.single_play ? 5 : 6]->SetValue(true);
-    DVD_LOOP_Value = ToFlag(Option_[5]->Value());
-    Confirm_message().Play_mode_message = kept.single_play ? "Single play" : "Loop";
-    Option_[kept.disc_39 ? 7 : 8]->SetValue(true);
-    Confirm_message().Disc_size_message = kept.disc_39 ? "3.9" : "4.7";
-    Option_[kept.ntsc ? 1 : 2]->SetValue(true);
-    Label4_->SetCaption(kept.ntsc ? "720 x 480" : "720 x 576");
-    TV_setting = kept.ntsc ? "NTSC" : "PAL ";
-    Option_[kept.pcm ? 3 : 4]->SetValue(true);
-    DVD_KEL_main().AudioFormat = kept.pcm ? 0 : 1;
-    Confirm_message().Audio_mode_message = kept.pcm ? "PCM" : "AC-3";
+    kept = keeper::ReadFirstFields(win::AppPath() + "\\parameter_keeper", 7);
   } catch (const std::exception& e) {
-    // The file went missing after start-up: the options keep their design state.
     std::fprintf(stderr, "strell-dvd: Properties: %s\n", e.what());
   }
+  if (kept.size() == 7) {
+    const bool single = kept[3] == "1", disc39 = kept[4] == "1", ntsc = kept[5] == "1", pcm = kept[6] == "1";
+    if (Combo3_->findText(vb::Q(kept[2])) >= 0) Combo3_->SetText(kept[2]);
+    Option_[single ? 5 : 6]->SetValue(true);
+    DVD_LOOP_Value = ToFlag(Option_[5]->Value());
+    Confirm_message_state().Play_mode_message = single ? "Single play" : "Loop";
+    Option_[disc39 ? 7 : 8]->SetValue(true);
+    Confirm_message_state().Disc_size_message = disc39 ? "3.9" : "4.7";
+    Option_[ntsc ? 1 : 2]->SetValue(true);
+    Label4_->SetCaption(ntsc ? "720 x 480" : "720 x 576");
+    TV_setting = ntsc ? "NTSC" : "PAL ";
+    Option_[pcm ? 3 : 4]->SetValue(true);
+    DVD_KEL_main_state().AudioFormat = pcm ? 0 : 1;
+    Confirm_message_state().Audio_mode_message = pcm ? "PCM" : "AC-3";
+  }
+  // Otherwise the file went missing or short after start-up: the options keep
+  // their design state.
   Check_[1]->SetValue(0);
   Check_[2]->SetValue(0);
   Check_[3]->SetValue(2);
@@ -375,7 +384,7 @@ std::string Advanced_tableForm::TimeFromFields() {
 bool Advanced_tableForm::QueryUnload() {
   if (Advanced_Set_time != "00:00:00") return true;
   vb::MsgBox(kZeroTimeMessage, vb::vbOKOnly);
-  DVD_KEL_main().Command1()->setEnabled(false);
+  Main_window_controls().SetMainButtonEnabled(false);
   return false;
 }
 
@@ -396,11 +405,11 @@ void Advanced_tableForm::SelectPal() {
 }
 
 void Advanced_tableForm::SelectPcmAudio() {
-  if (Option_[3]->Value()) DVD_KEL_main().AudioFormat = 0;
+  if (Option_[3]->Value()) DVD_KEL_main_state().AudioFormat = 0;
 }
 
 void Advanced_tableForm::SelectDolbyDigitalAudio() {
-  if (Option_[4]->Value()) DVD_KEL_main().AudioFormat = 1;
+  if (Option_[4]->Value()) DVD_KEL_main_state().AudioFormat = 1;
 }
 
 // --- Check boxes ---------------------------------------------------------------------
@@ -416,7 +425,7 @@ void Advanced_tableForm::ApplyTestOption() {
 }
 
 void Advanced_tableForm::ApplyWriteOption() {
-  DVD_KEL_mainForm& m = DVD_KEL_main();
+  DVD_KEL_mainState& m = DVD_KEL_main_state();
   if (Check_[2]->Value() == 1) {
     Check_[4]->SetValue(0);
     UpdateWriteFlag();
@@ -435,7 +444,7 @@ void Advanced_tableForm::ApplyVerifyOption() {
 }
 
 void Advanced_tableForm::ApplyPreviewOption() {
-  DVD_KEL_mainForm& m = DVD_KEL_main();
+  DVD_KEL_mainState& m = DVD_KEL_main_state();
   if (Check_[4]->Value() == 1) {
     Check_[2]->SetValue(0);
     Check_[1]->SetValue(0);
@@ -448,7 +457,7 @@ void Advanced_tableForm::ApplyPreviewOption() {
 }
 
 void Advanced_tableForm::ApplyAddLogoOption() {
-  DVD_KEL_main().DVD_Menu_activity = ToFlag(Check_[5]->Value() == 1);
+  DVD_KEL_main_state().DVD_Menu_activity = ToFlag(Check_[5]->Value() == 1);
 }
 
 // --- Time fields and up-down buttons ---------------------------------------------------
@@ -513,29 +522,30 @@ void Advanced_tableForm::ApplyProperties() {
     ApplyInputLock(true);
     return;
   }
-  DVD_KEL_mainForm& m = DVD_KEL_main();
-  if (m.Command1()->Caption() == "Record") {
+  DVD_KEL_mainState& m = DVD_KEL_main_state();
+  MainWindowControls& w = Main_window_controls();
+  if (w.MainButtonCaption() == "Record") {
     if (vb::MsgBox("Do you want to start new job?", vb::vbYesNo) != vb::vbYes) return;
     m.New_job_begin = vbFalse;
     m.Start_ready = vbFalse;
-    m.Command2()->setEnabled(false);
+    w.SetStopEnabled(false);
     m.write_only_flag = vbFalse;
-    m.Command1()->SetCaption("New job");
+    w.SetMainButtonCaption("New job");
   }
-  if (m.Command1()->Caption() == "Copy") {
+  if (w.MainButtonCaption() == "Copy") {
     m.Start_ready = vbFalse;
     m.New_job_begin = vbFalse;
-    m.Command2()->setEnabled(false);
-    m.Command1()->SetCaption("New job");
-    Keep_copy_info().DVD_copy_flag = vbFalse;
+    w.SetStopEnabled(false);
+    w.SetMainButtonCaption("New job");
+    Keep_copy_info_state().DVD_copy_flag = vbFalse;
   }
-  Keep_copy_info().DVD_copy_flag = vbFalse;
+  Keep_copy_info_state().DVD_copy_flag = vbFalse;
 
   m.Write_number_keeper = Text_[4]->Text();
-  UDF_COPY().Copy_dvd_disc_mum_new = CopiesCount(m.Write_number_keeper);
-  UDF_COPY().Copy_dvd_disc_mum_keep_new = UDF_COPY().Copy_dvd_disc_mum_new;
-  UDF_COPY().real_copy_num_new = 0;
-  Set_region_code().keep_region_code1 = Combo3_->Text();
+  UDF_COPY_state().Copy_dvd_disc_mum_new = CopiesCount(m.Write_number_keeper);
+  UDF_COPY_state().Copy_dvd_disc_mum_keep_new = UDF_COPY_state().Copy_dvd_disc_mum_new;
+  UDF_COPY_state().real_copy_num_new = 0;
+  Set_region_code_state().keep_region_code1 = Combo3_->Text();
 
   NormalizeTimeFieldsForOk();
   Advanced_Set_time = TimeFromFields();
@@ -550,9 +560,9 @@ void Advanced_tableForm::ApplyProperties() {
 
   const bool single = Option_[5]->Value();
   DVD_LOOP_Value = ToFlag(single);
-  Confirm_message().Play_mode_message = single ? "Single play" : "Loop";
+  Confirm_message_state().Play_mode_message = single ? "Single play" : "Loop";
   const std::string disc = Option_[7]->Value() ? "3.9" : "4.7";
-  Confirm_message().Disc_size_message = disc;
+  Confirm_message_state().Disc_size_message = disc;
   Flag* kept[9] = {nullptr, &temp_Option1, &temp_Option2, &temp_Option3, &temp_Option4,
                    &temp_Option5, &temp_Option6, &temp_Option7, &temp_Option8};
   for (int n = 1; n <= 8; ++n) *kept[n] = ToFlag(Option_[n]->Value());
@@ -573,7 +583,7 @@ void Advanced_tableForm::ApplyProperties() {
     return static_cast<double>(m.Duration_H) + m.Duration_M + m.Duration_S;
   };
   const std::string audio = m.AudioFormat == 0 ? "PCM" : "AC-3";
-  Confirm_message().Audio_mode_message = audio;
+  Confirm_message_state().Audio_mode_message = audio;
   AdjustVideoBitRate(plan(), "NTSC", audio, disc);
   if (EncodingTimeClamped) {
     EncodingTimeClamped = vbFalse;
@@ -593,16 +603,16 @@ void Advanced_tableForm::ApplyProperties() {
     }
   }
   // The encoder would record with the old settings: say so on the work-status line.
-  if (!halvError.empty()) m.StatusBar2()->SetSimpleText("Error: " + halvError);
+  if (!halvError.empty()) Stages().SetWorkStatus("Error: " + halvError);
 
   ShowBitRate();
   temp_check5_Enable = Check_[5]->isEnabled();
-  m.StatusBar1()->SetSimpleText(JobSummaryText(Advanced_Set_time, audio, m.VideoBitRate, disc));
+  w.SetJobSummary(JobSummaryText(Advanced_Set_time, audio, m.VideoBitRate, disc));
 
   if (Advanced_Set_time != "00:00:00") {
     Unload();
     return;
   }
   vb::MsgBox(kZeroTimeMessage, vb::vbOKOnly);
-  m.Command1()->setEnabled(false);
+  w.SetMainButtonEnabled(false);
 }

@@ -5,33 +5,17 @@
 #include <QTabWidget>
 #include <string>
 
-#include "common/vbtypes.h"
+#include "common/settings_state.h"
 #include "platform/vb_controls.h"
 #include "platform/vb_events.h"
 #include "platform/vb_forms.h"
 #include "settings/updown.h"
 
-class Advanced_tableForm : public vb::Form {
+class Advanced_tableForm : public vb::Form, public Advanced_tableState {
 public:
   Advanced_tableForm() : vb::Form("Advanced_table") {}
 
-  // --- Public members, in declaration order ---------------------------------
-  std::string Advanced_Set_time;   // hh:mm:ss built from the three time fields
-  std::string temp_set_time;       // Advanced_Set_time at the last OK; empty before
-  Flag advanced_ok_flag = vbFalse; // OK has been used since start-up
-  // Check values (0 clear, 1 set, 2 greyed) at the last OK: Test, Write,
-  // Verify, Preview before writing; "Add Logo" is a number read from the
-  // settings file at start-up.
-  int16_t temp_check1 = 0, temp_check2 = 0, temp_check3 = 2, temp_check4 = 1;
-  double temp_check5 = 0;
-  bool temp_check5_Enable = false; // a logo sample exists: "Add Logo" may be enabled
-  // NTSC, PAL, PCM, Dolby Digital, Single play, Loop, 3.9GB, 4.7GB at the last OK.
-  Flag temp_Option1 = vbFalse, temp_Option2 = vbFalse, temp_Option3 = vbFalse, temp_Option4 = vbFalse,
-       temp_Option5 = vbFalse, temp_Option6 = vbFalse, temp_Option7 = vbFalse, temp_Option8 = vbFalse;
-  Flag wrong_letter = vbFalse;     // the last key typed into a time field was no digit
-  Flag DVD_LOOP_Value = vbFalse;   // True: "Single play" (stop at the title's end)
-  std::string TV_setting = "NTSC"; // "NTSC" or "PAL "
-  Flag DVD_write_flag_M = vbFalse; // a writing action is ticked
+  // The public members are those of Advanced_tableState.
 
   // --- Controls (touching one loads the dialog hidden) -------------------------
   QTabWidget* SSTab1() { EnsureLoaded(); return SSTab1_; }

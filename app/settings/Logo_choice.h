@@ -3,16 +3,14 @@
 #pragma once
 #include <string>
 
-#include "common/vbtypes.h"
+#include "common/settings_state.h"
 #include "platform/vb_controls.h"
 #include "platform/vb_forms.h"
 
-class Logo_choiceForm : public vb::Form {
+class Logo_choiceForm : public vb::Form, public Logo_choiceState, public LogoSlotCaptions {
 public:
   Logo_choiceForm() : vb::Form("Logo_choice") {}
-  // The selected slot, 1 to 10; 0 (empty) until an option is first selected.
-  double Logo_sample_flag = 0;
-  Flag Temp_option_value[11] = {};   // Temp_option1_value .. Temp_option10_value at [1]..[10]
+  // The public members are those of Logo_choiceState.
 
   vb::OptionButton* Option(int n) { EnsureLoaded(); return Option_[n]; }  // Option1 .. Option10
   vb::CommandButton* Command1() { EnsureLoaded(); return Command1_; }   // OK
@@ -20,6 +18,7 @@ public:
   vb::CommandButton* Command3() { EnsureLoaded(); return Command3_; }   // "Add logo file"
   vb::CommandButton* Command4() { EnsureLoaded(); return Command4_; }   // "Delete logo file"
   vb::Label* Label1() { EnsureLoaded(); return Label1_; }               // message line
+  void SetSlotCaption(int slot, const std::string& caption) override { Option(slot)->SetCaption(caption); }
 
   // Button handlers, public so that tests can run them as clicks.
   void OK_Click();

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "console/DVD_KEL_main.h"
+#include "common/main_window_state.h"
+#include "common/stage_report.h"
 #include "platform/vb_msgbox.h"
 #include "settings/Advanced_table.h"
 
@@ -64,24 +65,25 @@ BitRatePlan PlanVideoBitRate(double duration, std::string_view tvSystem, std::st
 
 void AdjustVideoBitRate(double duration, const std::string& tvSystem, const std::string& audioMode,
                         const std::string& discSize) {
-  DVD_KEL_mainForm& m = DVD_KEL_main();
+  DVD_KEL_mainState& m = DVD_KEL_main_state();
+  MainWindowControls& w = Main_window_controls();
   const BitRatePlan plan = PlanVideoBitRate(duration, tvSystem, audioMode, discSize);
   if (plan.planned) m.VideoBitRate = plan.videoBitRate;
   if (plan.refusal) {
     // No job may start from the main window while the operator reads this.
-    m.Command1()->setEnabled(false);
+    w.SetMainButtonEnabled(false);
     vb::MsgBox(plan.refusal->message, vb::vbOKOnly);
     EncodingTimeClamped = vbTrue;
     Advanced_tableForm& a = Advanced_table();
     a.Text1()->SetText(plan.refusal->hours);
     a.Text2()->SetText(plan.refusal->minutes);
     a.Text3()->SetText(plan.refusal->seconds);
-    m.Command1()->setEnabled(true);
+    w.SetMainButtonEnabled(true);
     return;
   }
   if (plan.planned) m.Estimated_UDF_size = plan.estimatedSize;
-  m.StatusBar2()->SetSimpleText(" ");
-  m.Command1()->setEnabled(true);
+  Stages().SetWorkStatus(" ");
+  w.SetMainButtonEnabled(true);
 }
 
 std::string BitRateText(int32_t videoBitRate) {

@@ -61,9 +61,9 @@ TEST_F(Properties, LoadTakesTheSettingsFileBeforeTheFirstOk) {
     EXPECT_EQ(a.TV_setting, c.tv);
     EXPECT_EQ(DVD_KEL_main().AudioFormat, c.audioFormat);
     EXPECT_EQ(a.DVD_LOOP_Value, c.loop);
-    EXPECT_EQ(Confirm_message().Play_mode_message, c.play);
-    EXPECT_EQ(Confirm_message().Disc_size_message, c.disc);
-    EXPECT_EQ(Confirm_message().Audio_mode_message, c.audio);
+    EXPECT_EQ(Confirm_message_state().Play_mode_message, c.play);
+    EXPECT_EQ(Confirm_message_state().Disc_size_message, c.disc);
+    EXPECT_EQ(Confirm_message_state().Audio_mode_message, c.audio);
     EXPECT_EQ(a.Combo3()->Text(), c.region);
     EXPECT_EQ(Time(a), "02:00:00");
     EXPECT_EQ(a.Advanced_Set_time, "02:00:00");
@@ -283,14 +283,14 @@ TEST_F(Properties, OkTakesTheParametersAndPlansTheRate) {
             " Encoding time: 01:21:00      Audio mode: PCM      Bit rate:  4.0 MPBS      Disc size: 3.9GB");
   EXPECT_EQ(a.advanced_ok_flag, vbTrue);
   EXPECT_EQ(a.DVD_LOOP_Value, vbTrue);
-  EXPECT_EQ(Confirm_message().Play_mode_message, "Single play");
-  EXPECT_EQ(Confirm_message().Disc_size_message, "3.9");
-  EXPECT_EQ(Confirm_message().Audio_mode_message, "PCM");
-  EXPECT_EQ(Set_region_code().keep_region_code1, "4");
+  EXPECT_EQ(Confirm_message_state().Play_mode_message, "Single play");
+  EXPECT_EQ(Confirm_message_state().Disc_size_message, "3.9");
+  EXPECT_EQ(Confirm_message_state().Audio_mode_message, "PCM");
+  EXPECT_EQ(Set_region_code_state().keep_region_code1, "4");
   EXPECT_EQ(m.Write_number_keeper, "3");
-  EXPECT_EQ(UDF_COPY().Copy_dvd_disc_mum_new, 3);
-  EXPECT_EQ(UDF_COPY().Copy_dvd_disc_mum_keep_new, 3);
-  EXPECT_EQ(UDF_COPY().real_copy_num_new, 0);
+  EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_new, 3);
+  EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_keep_new, 3);
+  EXPECT_EQ(UDF_COPY_state().real_copy_num_new, 0);
   const Flag options[] = {a.temp_Option1, a.temp_Option2, a.temp_Option3, a.temp_Option4,
                           a.temp_Option5, a.temp_Option6, a.temp_Option7, a.temp_Option8};
   const Flag expected[] = {vbTrue, vbFalse, vbTrue, vbFalse, vbTrue, vbFalse, vbTrue, vbFalse};
@@ -344,8 +344,8 @@ TEST_F(Properties, OkNormalisesTimeAndCopiesTexts) {
     a.Show();
     a.Text4()->SetText(c.text);
     a.ApplyProperties();
-    EXPECT_EQ(UDF_COPY().Copy_dvd_disc_mum_new, c.count) << c.text;
-    EXPECT_EQ(UDF_COPY().Copy_dvd_disc_mum_keep_new, c.count) << c.text;
+    EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_new, c.count) << c.text;
+    EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_keep_new, c.count) << c.text;
     EXPECT_EQ(DVD_KEL_main().Write_number_keeper, c.text);
   }
 }
@@ -397,12 +397,12 @@ TEST_F(Properties, OkTurnsAWaitingImageOrACopySessionIntoANewJob) {
 
   m.Command1()->SetCaption("Copy");
   m.Command2()->setEnabled(true);
-  Keep_copy_info().DVD_copy_flag = vbTrue;
+  Keep_copy_info_state().DVD_copy_flag = vbTrue;
   a.Show();
   a.ApplyProperties();
   EXPECT_EQ(m.Command1()->Caption(), "New job");
   EXPECT_FALSE(m.Command2()->isEnabled());
-  EXPECT_EQ(Keep_copy_info().DVD_copy_flag, vbFalse);
+  EXPECT_EQ(Keep_copy_info_state().DVD_copy_flag, vbFalse);
 }
 
 TEST_F(Properties, JobSummaryLine) {

@@ -57,10 +57,10 @@ void SettingsTest::SetUp() {
     l.Temp_option_value[n] = vbFalse;
     LogoSlotCaption[n] = "Sample" + std::to_string(n);
   }
-  Set_region_code().keep_region_code1 = "ALL";
-  Keep_copy_info().DVD_copy_flag = vbFalse;
-  UDF_COPY() = UDF_COPYMembers{};
-  Confirm_message() = Confirm_messageMembers{};
+  Set_region_code_state().keep_region_code1 = "ALL";
+  Keep_copy_info_state().DVD_copy_flag = vbFalse;
+  UDF_COPY_state() = UDF_COPYState{};
+  Confirm_message_state() = Confirm_messageState{};
 }
 
 std::string SettingsTest::SlotDir(int n) const { return Home() + "/MENU_VOB/Sample" + std::to_string(n); }
