@@ -276,7 +276,8 @@ void Advanced_tableForm::Build(QWidget* w) {
   // A job that starts while the dialog is open locks it at once.
   lockWatch_ = new vb::Timer(100, false, w);
   lockWatch_->OnTick = [this] { FollowMainButton(); };
-  w->setFixedSize(w->sizeHint());
+  // Fixed, and as large as the captions need (the board name comes at load).
+  outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void Advanced_tableForm::OnLoad() {

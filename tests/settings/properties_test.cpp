@@ -8,6 +8,9 @@
 
 #include "common/job_members.h"
 #include "console/DVD_KEL_main.h"
+#include "formats/halv_project.h"
+#include "platform/win_dll.h"
+#include "platform/win_paths.h"
 #include "settings/Advanced_table.h"
 #include "platform/vb_events.h"
 #include "settings/bitrate_planner.h"
@@ -317,6 +320,48 @@ TEST_F(Properties, OkTakesTheParametersAndPlansTheRate) {
   EXPECT_EQ(m.Duration_H, 7200);
   EXPECT_EQ(m.StatusBar1()->SimpleText(),
             " Encoding time: 02:00:00      Audio mode: AC-3      Bit rate:  4.3 MPBS      Disc size: 4.7GB");
+}
+
+// OK patches the program folder's project file: audio format, bit rate and
+// video preference, with a checksum the library's own read accepts.
+TEST_F(Properties, OkPatchesTheEncoderProjectFile) {
+  const std::string project = Home() + "/Encoder.halv";
+  fs::copy_file(SourceDir() + "/templates/drive_c/Quorm/KQ-200/HvVencCtrl.halv", project);
+  auto bytes = [&project] {
+    std::ifstream in(project, std::ios::binary);
+    halv::Image image{};
+    in.read(reinterpret_cast<char*>(image.data()), image.size());
+    EXPECT_EQ(in.gcount(), static_cast<std::streamsize>(image.size()));
+    return image;
+  };
+  const halv::Image before = bytes();
+  struct Case { int audioOption; int discOption; int32_t rate; uint16_t format; };
+  for (Case c : {Case{4, 8, 4391055, 1}, Case{3, 7, 4037425, 0}}) {
+    SCOPED_TRACE(c.rate);
+    Advanced_tableForm& a = Advanced_table();
+    a.Show();
+    a.Option(c.audioOption)->click();
+    a.Option(c.discOption)->click();
+    if (c.discOption == 7) Answer(vb::vbOK);  // 02:00:00 is refused on 3.9GB with PCM
+    a.ApplyProperties();
+    ASSERT_FALSE(a.IsLoaded());
+    EXPECT_EQ(DVD_KEL_main().VideoBitRate, c.rate);
+
+    auto read = win::Bind<int32_t(const char*)>("HalvUpdate", "_Halv_FileRead@4");
+    EXPECT_EQ(read(win::FromHost(project).c_str()), halv::Ok);
+    const halv::Image after = bytes();
+    EXPECT_EQ(halv::ReadU16(after, halv::Offset::AudioFormat), c.format);
+    EXPECT_EQ(halv::ReadS32(after, halv::Offset::VideoBitrate100k), c.rate / 100000);
+    EXPECT_EQ(halv::ReadS32(after, halv::Offset::VideoBitrate), c.rate / 100000 * 100000);
+    EXPECT_EQ(halv::ReadU16(after, halv::Offset::VideoPreference), 4);
+    EXPECT_EQ(halv::ReadU16(after, halv::Offset::VideoPreference2), 4);
+    // The recording path and every other field stay as they were.
+    EXPECT_EQ(halv::VobFilePath(after), halv::VobFilePath(before));
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+    EXPECT_LE(changed, 2u + 4 + 4 + 2 + 2 + 4);
+    EXPECT_EQ(DVD_KEL_main().StatusBar2()->SimpleText(), " ");
+  }
 }
 
 TEST_F(Properties, OkNormalisesTimeAndCopiesTexts) {
