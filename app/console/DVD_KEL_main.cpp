@@ -13,8 +13,9 @@
 
 #include "console/About.h"
 #include "console/Set_work_directory.h"
-#include "console/keeper_line.h"
+#include "formats/keeper_line.h"
 #include "console/settings_files.h"
+#include "ifo/v_info.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_dll.h"
@@ -45,7 +46,15 @@ unsigned g_delayGeneration = 0;
 
 }  // namespace
 
-DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {}
+// Options > Information... opens the VOB information window.
+DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") { ShowInformation = ShowVobInformation; }
+
+void DVD_KEL_mainForm::SetStageStatus(Stage stage, const std::string& text) {
+  vb::Label* status[] = {Label6(), Label7(), Label8(), Label9()};
+  status[stage - Encoding]->SetCaption(text);
+}
+
+void DVD_KEL_mainForm::SetWorkStatus(const std::string& text) { StatusBar2()->SetSimpleText(text); }
 
 void DVD_KEL_mainForm::Build(QWidget* w) {
   w->setWindowTitle(vb::Q(kCaption));

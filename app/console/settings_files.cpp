@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "console/keeper_line.h"
+#include "common/keeper_file.h"
 #include "platform/vb_error.h"
 #include "platform/win_paths.h"
 

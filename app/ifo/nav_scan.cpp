@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "console/DVD_KEL_main.h"
+#include "common/stage_report.h"
 #include "ifo/IFO_main.h"
 #include "ifo/cell_times.h"
 #include "ifo/ifo_state.h"
@@ -182,7 +182,7 @@ bool ScanNavigationPacks() {
 
         // The position of the id field's last byte, 1-based.
         auto showProgress = [&] {
-          DVD_KEL_main().Label10()->SetCaption("File Name: " + VobFileNames[i] + "  " + std::to_string(off + 1059));
+          Stages().SetRemainingTime("File Name: " + VobFileNames[i] + "  " + std::to_string(off + 1059));
         };
         if (!job.Timer1()->Enabled()) job.Timer1()->SetEnabled(true);
         if (pump.Maybe()) {

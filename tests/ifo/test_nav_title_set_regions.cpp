@@ -2,7 +2,7 @@
 // worked values of the file layout, in both variants.
 #include <gtest/gtest.h>
 
-#include "ifo/title_set_writer.h"
+#include "formats/title_set_regions.h"
 #include "nav_bytes.h"
 #include "platform/vb_error.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "image/UDF_Start.h"
-#include "image/descriptor_fields.h"
-#include "image/image_plan.h"
-#include "image/image_regions.h"
+#include "formats/descriptor_fields.h"
+#include "formats/image_plan.h"
+#include "formats/image_regions.h"
 
 using namespace image;
 

@@ -1,4 +1,4 @@
-#include "image/descriptor_fields.h"
+#include "formats/descriptor_fields.h"
 
 #include <cstdio>
 #include <cstring>

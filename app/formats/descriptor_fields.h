@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "image/image_plan.h"
+#include "formats/image_plan.h"
 
 namespace image {
 

@@ -1,9 +1,9 @@
-#include "image/image_regions.h"
+#include "formats/image_regions.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "image/descriptor_fields.h"
+#include "formats/descriptor_fields.h"
 
 namespace image {
 namespace {

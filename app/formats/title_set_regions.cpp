@@ -2,7 +2,7 @@
 // fixed offset, so a table never moves the next one.
 #include <string>
 
-#include "ifo/title_set_writer.h"
+#include "formats/title_set_regions.h"
 #include "platform/vb_error.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // fixed offset.
 #include <string>
 
-#include "ifo/video_manager_writer.h"
+#include "formats/video_manager_regions.h"
 #include "platform/vb_error.h"
 
 namespace {

@@ -1,10 +1,9 @@
-#include "console/keeper_line.h"
+#include "formats/keeper_line.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "platform/vb_error.h"
-#include "platform/win_files.h"
 
 namespace keeper {
 namespace {
@@ -47,11 +46,7 @@ std::string FirstField(std::string_view line) {
   return std::string(line.substr(0, line.find(',')));
 }
 
-std::vector<std::string> ReadFirstFields(std::string_view winPath, int maxLines) {
-  if (!win::FileExists(winPath))
-    throw vb::RuntimeError(vb::ErrFileNotFound, "File not found: " + std::string(winPath));
-  std::vector<uint8_t> bytes = win::ReadWholeFile(winPath);
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+std::vector<std::string> FirstFields(std::string_view text, int maxLines) {
   std::vector<std::string> fields;
   while (!text.empty() && static_cast<int>(fields.size()) < maxLines) {
     size_t end = text.find('\n');
@@ -61,12 +56,6 @@ std::vector<std::string> ReadFirstFields(std::string_view winPath, int maxLines)
     text.remove_prefix(end + 1);
   }
   return fields;
-}
-
-void WriteLines(std::string_view winPath, const std::vector<std::string>& lines) {
-  std::string all;
-  for (const auto& l : lines) all += l;
-  win::WriteFileAtomic(winPath, all.data(), all.size());
 }
 
 }  // namespace keeper

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_plan.h"
+#include "formats/image_plan.h"
 
 namespace image {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ifo/nav_image.h"
+#include "formats/nav_image.h"
 
 constexpr int64_t kVideoManagerImageSize = 100001;
 
@@ -27,7 +27,6 @@ struct VideoManagerTemplates {
   std::vector<uint8_t> vmgmVobu;  // VMGM_VOBU.ifo (menu only)             -> 0x3000
 };
 
-// --- Regions (video_manager_regions.cpp) ----------------------------------------
 void VMGI_MAT(const VideoManagerData& d, NavImage& image);      // 0x000-0x3FF
 void FP_PGC(const VideoManagerData& d, NavImage& image);        // 0x400-0x7FF
 void TT_SRPT(const VideoManagerData& d, NavImage& image);       // 0x800-0xFFF

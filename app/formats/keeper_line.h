@@ -26,12 +26,8 @@ std::string NumberText(double value);
 // end, without leading blanks.
 std::string FirstField(std::string_view line);
 
-// The first fields of at most `maxLines` lines of a file (fewer when the file
-// is shorter). Throws vb::RuntimeError(53) when the file is missing.
-std::vector<std::string> ReadFirstFields(std::string_view winPath, int maxLines);
-
-// Writes whole lines (each already ending in CR LF) to a temporary file beside
-// the target and renames it over the old file.
-void WriteLines(std::string_view winPath, const std::vector<std::string>& lines);
+// The first fields of at most `maxLines` lines of a file's text (fewer when
+// the text is shorter).
+std::vector<std::string> FirstFields(std::string_view text, int maxLines);
 
 }  // namespace keeper

@@ -1,4 +1,4 @@
-#include "image/image_plan.h"
+#include "formats/image_plan.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "ifo/nav_image.h"
+#include "formats/nav_image.h"
 
 #include <algorithm>
 
