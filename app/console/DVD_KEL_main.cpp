@@ -23,6 +23,7 @@
 #include "platform/win_paths.h"
 #include "production/UDF_COPY.h"
 #include "production/disc_counter.h"
+#include "settings/Advanced_table.h"
 
 namespace {
 
@@ -346,7 +347,10 @@ void DVD_KEL_mainForm::Exit_main_Click() {
 }
 
 void DVD_KEL_mainForm::Properties_main_Click() {
-  if (ShowProperties) ShowProperties();
+  if (ShowProperties)
+    ShowProperties();
+  else
+    Advanced_table().Show();
 }
 
 void DVD_KEL_mainForm::information_menu_Click() {

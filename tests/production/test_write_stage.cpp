@@ -96,7 +96,9 @@ TEST_F(WriteStageTest, OneDiscOutcomes) {
     EXPECT_EQ(ClosingLine(), c.closing);
     EXPECT_EQ(Report().work.back(), " ");
     EXPECT_EQ(NewRecords(), c.logged);
-    if (!c.calls.empty()) EXPECT_EQ(recorder.calls, c.calls);
+    if (!c.calls.empty()) {
+      EXPECT_EQ(recorder.calls, c.calls);
+    }
     EXPECT_EQ(script_.answers.size(), 0u) << "every scripted answer was asked for";
     if (!c.answers.empty() && c.answers[0] == 7) {
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{kRetry});
@@ -319,12 +321,12 @@ TEST_F(WriteStageTest, RecorderSelection) {
     int32_t index;
   } cases[] = {
       {"none counted", {}, vbTrue, {"No Drives were detected!"}, {}, -1},
-      {"counted but none answers", {{0}, {0}}, vbTrue, {"No Drives were detected!"}, {}, -1},
+      {"counted but none answers", {{.result = 0, .raw = {}}, {.result = 0, .raw = {}}}, vbTrue, {"No Drives were detected!"}, {}, -1},
       {"the first cannot be queried",
-       {{0}, {1, "ACME", "DVD-R  8X", 4, 3}},
+       {{.result = 0, .raw = {}}, {.result = 1, .vendor = "ACME", .product = "DVD-R  8X", .bus = 4, .id = 3, .raw = {}}},
        vbFalse, {}, {"[4:3] ACME DVD-R  8X"}, 1},
       {"texts cut at the NUL, then trimmed",
-       {{1, "", "  WRITER  ", 0, 0, std::string("  ACME\0junk   ", 13)}},
+       {{.result = 1, .vendor = "", .product = "  WRITER  ", .raw = std::string("  ACME\0junk   ", 13)}},
        vbFalse, {}, {"[0:0] ACME WRITER"}, 0},
   };
   for (const auto& c : cases) {
@@ -341,7 +343,9 @@ TEST_F(WriteStageTest, RecorderSelection) {
     for (int i = 0; i < DVD_DLL_Example().DriveList()->topLevelItemCount(); ++i)
       texts.push_back(vb::S(DVD_DLL_Example().DriveList()->topLevelItem(i)->text(0)));
     EXPECT_EQ(texts, c.texts);
-    if (c.index >= 0) EXPECT_EQ(SelectedDriveIndex(), c.index);
+    if (c.index >= 0) {
+      EXPECT_EQ(SelectedDriveIndex(), c.index);
+    }
   }
 
   // An empty list fails the stage in its trap.
