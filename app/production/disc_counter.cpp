@@ -5,12 +5,12 @@
 #include <ctime>
 #include <string>
 
+#include "common/board_serial.h"
 #include "common/job_members.h"
 #include "common/production_console.h"
 #include "common/settings_state.h"
 #include "formats/production_log.h"
 #include "platform/vb_error.h"
-#include "platform/win_dll.h"
 #include "platform/win_paths.h"
 
 int32_t LogFilePosition = 1;
@@ -73,10 +73,4 @@ void SeedProductionLog() {
   if (int error = plog::SeedLog(win::AppHostPath() + "/DiscCounter", LogHostPath())) Fail(error);
 }
 
-void ReadBoardSerial() {
-  using GetSerialNo = int32_t(int32_t board, int32_t* serial, int32_t* second);
-  int32_t serial = -1, second = -1;
-  DVD_copy_right_state().SN_number = plog::SerialText(serial);
-  win::Bind<GetSerialNo>("kqcheck", "_kqchk_GetSerialNo@12")(0, &serial, &second);
-  DVD_copy_right_state().SN_number = plog::SerialText(serial);
-}
+void ReadBoardSerial() { DVD_copy_right_state().SN_number = plog::SerialText(ReadBoardSerialNumber(0)); }

@@ -21,5 +21,5 @@ void ShowProductionTotals();
 // the log is missing or empty.
 void SeedProductionLog();
 // DVD_copy_right.SN_number from board 0 through kqcheck: at least five digits,
-// "00001" for a board that cannot be read.
+// "00001" for a board that cannot be read or a kqcheck that cannot be loaded.
 void ReadBoardSerial();
