@@ -530,22 +530,49 @@ void WriteDisc(Operation* op, int speedKBps) {
   op->done.store(true);
 }
 
-int32_t StartRecording(Slot& s, const char* imagePath, bool test) {
-  off_t size = 0;
-  int fd = OpenImage(imagePath, &size);
-  if (fd < 0) return RecordNoImage;
-  if (size == 0) {
-    close(fd);
+// The image and the drive of an operation: RecordStarted, or the code that
+// refuses the start (with nothing left open).
+int32_t OpenImageAndDrive(Slot& s, const char* imagePath, bool reading, int* fd, off_t* size) {
+  *fd = OpenImage(imagePath, size);
+  if (*fd < 0) return RecordNoImage;
+  if (*size == 0) {
+    close(*fd);
     return RecordZeroSize;
   }
-  Operation& op = s.op;
-  op.info = Grab(OperationAddress(s.rec, false));
-  if (!op.info) {
-    close(fd);
+  s.op.info = Grab(OperationAddress(s.rec, reading));
+  if (!s.op.info) {
+    close(*fd);
     return RecordNoDrive;
   }
-  op.drive = op.info->drive;
+  s.op.drive = s.op.info->drive;
   s.trayOpen = false;
+  return RecordStarted;
+}
+
+// Hands an operation to a worker of ours, which reports through the atomics.
+template <class Work>
+void StartWorker(Operation& op, Operation::Kind kind, int32_t first, int fd, off_t size, Work work) {
+  op.kind = kind;
+  op.running = true;
+  op.polled = false;
+  op.cancelled = false;
+  op.state = first;
+  op.percent = 0;
+  op.imageFd = fd;
+  op.imageSize = size;
+  op.stop = false;
+  op.done = false;
+  op.result = first;
+  op.progress = 0;
+  op.phase = first;
+  op.worker = std::thread(work);
+}
+
+int32_t StartRecording(Slot& s, const char* imagePath, bool test) {
+  off_t size = 0;
+  int fd = -1;
+  if (int32_t refused = OpenImageAndDrive(s, imagePath, false, &fd, &size); refused != RecordStarted) return refused;
+  Operation& op = s.op;
   if (!s.rec.fileBacked) {
     if (burn_disc_get_status(op.drive) != BURN_DISC_BLANK) {
       close(fd);
@@ -560,21 +587,8 @@ int32_t StartRecording(Slot& s, const char* imagePath, bool test) {
   }
   if (s.rec.fileBacked && !test) {
     burn_drive_reset_simulate(op.drive, 0);
-    op.kind = Operation::Record;
     op.direct = true;
-    op.running = true;
-    op.polled = false;
-    op.cancelled = false;
-    op.state = RecordingLeadIn;
-    op.percent = 0;
-    op.imageFd = fd;
-    op.imageSize = size;
-    op.stop = false;
-    op.done = false;
-    op.result = RecordingLeadIn;
-    op.progress = 0;
-    op.phase = RecordingLeadIn;
-    op.worker = std::thread(WriteDisc, &op, s.rec.speedKBps);
+    StartWorker(op, Operation::Record, RecordingLeadIn, fd, size, [&op, speed = s.rec.speedKBps] { WriteDisc(&op, speed); });
     return RecordStarted;
   }
   op.direct = false;
@@ -628,32 +642,11 @@ int32_t StartRecording(Slot& s, const char* imagePath, bool test) {
 
 int32_t StartVerify(Slot& s, const char* imagePath) {
   off_t size = 0;
-  int fd = OpenImage(imagePath, &size);
-  if (fd < 0) return RecordNoImage;
-  if (size == 0) {
-    close(fd);
-    return RecordZeroSize;
-  }
+  int fd = -1;
+  if (int32_t refused = OpenImageAndDrive(s, imagePath, true, &fd, &size); refused != RecordStarted) return refused;
   Operation& op = s.op;
-  op.info = Grab(OperationAddress(s.rec, true));
-  if (!op.info) {
-    close(fd);
-    return RecordNoDrive;
-  }
-  op.drive = op.info->drive;
-  s.trayOpen = false;
-  op.kind = Operation::Verify;
-  op.running = true;
-  op.polled = false;
-  op.state = Verifying;
-  op.percent = 0;
-  op.imageFd = fd;
-  op.imageSize = size;
-  op.stop = false;
-  op.done = false;
-  op.result = Verifying;
-  op.progress = 0;
-  op.worker = std::thread(ReadBack, &op, s.rec.fileBacked);
+  op.direct = false;
+  StartWorker(op, Operation::Verify, Verifying, fd, size, [&op, file = s.rec.fileBacked] { ReadBack(&op, file); });
   return RecordStarted;
 }
 
