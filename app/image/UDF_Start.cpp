@@ -5,6 +5,7 @@
 #include "common/shared_state.h"
 #include "common/main_window_state.h"
 #include "common/stage_report.h"
+#include "common/traps.h"
 #include "image/Main_Menu.h"
 #include "image/folder_intake.h"
 #include "image/image_file.h"
@@ -86,12 +87,17 @@ void StopProgressDisplay() {
   menu.Timer12()->SetEnabled(false);
 }
 
-ImageBuildOutcome Trap(const std::exception& e) {
-  std::fprintf(stderr, "image build: %s\n", e.what());
-  vb::MsgBox("Interal error UDF-001.", vb::vbExclamation, "Message");
+// The one place the build sets JobAbortFlag: a build that failed ends the job.
+ImageBuildOutcome Aborted(ImageBuildOutcome outcome) {
   JobAbortFlag = -1;
+  return outcome;
+}
+
+ImageBuildOutcome Trap(const std::exception& e) {
+  NoteTrapCause("image build", e);
+  vb::MsgBox("Interal error UDF-001.", vb::vbExclamation, "Message");
   auto* rt = dynamic_cast<const vb::RuntimeError*>(&e);
-  return (rt && rt->Number() == vb::ErrDiskFull) ? ImageBuildOutcome::NoSpace : ImageBuildOutcome::Failed;
+  return Aborted((rt && rt->Number() == vb::ErrDiskFull) ? ImageBuildOutcome::NoSpace : ImageBuildOutcome::Failed);
 }
 
 ImageBuildOutcome RunBuild(const std::string& imagePath) {
@@ -105,9 +111,8 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
     plan = image::MakeImagePlan(image::TakeFolderForBuild(menu.Drop_dir_name), image::CaptureBuildInstant());
   } catch (const image::PlanRefusal& refusal) {
     vb::MsgBox(refusal.what(), vb::vbExclamation, "Message");
-    JobAbortFlag = -1;
     menu.StatusBar1()->SetSimpleText("");
-    return ImageBuildOutcome::Failed;
+    return Aborted(ImageBuildOutcome::Failed);
   }
   KeepBuildInstant(plan.instant);
 
