@@ -122,8 +122,9 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
   vb::DoEvents();
 
   auto* getCksum = win::Bind<GetCksum_fn>("CRC_DLL", "_GetCksum@8");
-  image::HeadArea head = image::BuildHeadArea(plan);
-  image::StampDescriptorCrcs(plan, head, [getCksum](const uint8_t* data, int16_t n) { return getCksum(data, n); });
+  image::TagList tags;
+  image::HeadArea head = image::BuildHeadArea(plan, tags);
+  image::StampDescriptorCrcs(tags, head, [getCksum](const uint8_t* data, int16_t n) { return getCksum(data, n); });
 
   image::WriteHooks hooks;
   hooks.stopRequested = [] { return Main_Menu().Opertion_Stop != vbFalse || closeRequested; };
