@@ -20,6 +20,7 @@
 #include "platform/win_paths.h"
 #include "settings/Logo_choice.h"
 #include "settings/bitrate_planner.h"
+#include "settings/dialog_rows.h"
 
 namespace {
 
@@ -217,34 +218,15 @@ void Advanced_tableForm::Build(QWidget* w) {
   for (int n = 1; n <= 3; ++n) cg->addWidget(Check_[n], 2, n);
   dg->addWidget(copies, 1, 0, 1, 2);
 
-  auto* play = new QGroupBox(dvd);
-  play->setObjectName("Frame8");
-  auto* pg = new QVBoxLayout(play);
-  pg->addWidget(new vb::Label("Label10", "Play Mode:", play));
-  Option_[5] = new vb::OptionButton("Option5", "Single play", play);
-  Option_[6] = new vb::OptionButton("Option6", "Loop", play);
-  pg->addWidget(Option_[5]);
-  pg->addWidget(Option_[6]);
-  dg->addWidget(play, 2, 0);
-
-  auto* media = new QGroupBox(dvd);
-  media->setObjectName("Frame9");
-  auto* mg = new QVBoxLayout(media);
-  mg->addWidget(new vb::Label("Label12", "DVD-R Media:", media));
-  Option_[7] = new vb::OptionButton("Option7", "3.9GB", media);
-  Option_[8] = new vb::OptionButton("Option8", "4.7GB", media);
-  mg->addWidget(Option_[7]);
-  mg->addWidget(Option_[8]);
-  dg->addWidget(media, 2, 1);
+  dg->addWidget(OptionPair(dvd, "Frame8", "Label10", "Play Mode:", &Option_[5], "Option5", "Single play",
+                           &Option_[6], "Option6", "Loop"),
+                2, 0);
+  dg->addWidget(OptionPair(dvd, "Frame9", "Label12", "DVD-R Media:", &Option_[7], "Option7", "3.9GB",
+                           &Option_[8], "Option8", "4.7GB"),
+                2, 1);
   SSTab1_->addTab(dvd, "DVD Parameter");
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  Command1_ = new vb::CommandButton("Command1", "OK", w);
-  Command2_ = new vb::CommandButton("Command2", "Cancel", w);
-  buttons->addWidget(Command1_);
-  buttons->addWidget(Command2_);
-  outer->addLayout(buttons);
+  outer->addLayout(OkCancelRow(w, &Command1_, &Command2_));
 
   // Design state: NTSC, PCM, Loop and 4.7GB; Verify greyed, Preview ticked.
   Option_[2]->setEnabled(false);
