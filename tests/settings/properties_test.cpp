@@ -77,6 +77,15 @@ TEST_F(Properties, LoadTakesTheSettingsFileBeforeTheFirstOk) {
   }
 }
 
+TEST_F(Properties, PropertiesMenuOpensTheDialogModeless) {
+  DVD_KEL_mainForm& m = DVD_KEL_main();
+  m.ShowProperties = nullptr;
+  m.Properties_main()->trigger();
+  EXPECT_TRUE(Advanced_table().Visible());
+  EXPECT_EQ(Advanced_table().Window()->windowTitle(), "Properties");
+  EXPECT_FALSE(Advanced_table().Window()->isModal());
+}
+
 TEST_F(Properties, MissingSettingsFileKeepsTheDesignState) {
   fs::remove(Home() + "/parameter_keeper");
   DVD_KEL_main().AudioFormat = 1;
