@@ -16,11 +16,11 @@
 #include "common/stage_report.h"
 #include "formats/val.h"
 #include "platform/vb_msgbox.h"
-#include "platform/win_dll.h"
 #include "platform/win_paths.h"
 #include "settings/Logo_choice.h"
 #include "settings/bitrate_planner.h"
 #include "settings/dialog_rows.h"
+#include "settings/project_patch.h"
 
 namespace {
 
@@ -68,13 +68,6 @@ int32_t CopiesCount(const std::string& text) {
   const double v = std::nearbyint(Val(text));
   if (!(v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())) return 0;
   return static_cast<int32_t>(v);
-}
-
-int32_t CallHalv(const char* name, const std::string& path) {
-  return win::Bind<int32_t(const char*)>("HalvUpdate", name)(path.c_str());
-}
-int32_t CallHalv(const char* name, int32_t value) {
-  return win::Bind<int32_t(int32_t)>("HalvUpdate", name)(value);
 }
 
 }  // namespace
@@ -550,14 +543,6 @@ void Advanced_tableForm::ApplyProperties() {
                    &temp_Option5, &temp_Option6, &temp_Option7, &temp_Option8};
   for (int n = 1; n <= 8; ++n) *kept[n] = ToFlag(Option_[n]->Value());
 
-  const std::string project = win::AppPath() + "\\Encoder.halv";
-  std::string halvError;
-  try {
-    CallHalv("_Halv_FileRead@4", project);
-  } catch (const std::exception& e) {
-    halvError = e.what();
-  }
-
   auto plan = [this, &m] {
     m.VideoPreference = 4;
     m.Duration_H = static_cast<int32_t>(Val(Advanced_Set_time.substr(0, 2)) * 3600);
@@ -575,18 +560,15 @@ void Advanced_tableForm::ApplyProperties() {
     AdjustVideoBitRate(plan(), "NTSC", audio, disc);
   }
 
-  if (halvError.empty()) {
-    try {
-      CallHalv("_Halv_SetAudioFormat@4", static_cast<int32_t>(m.AudioFormat));
-      CallHalv("_Halv_SetVideoBitrate@4", m.VideoBitRate);
-      CallHalv("_Halv_SetVideoPreference@4", static_cast<int32_t>(m.VideoPreference));
-      CallHalv("_Halv_FileWrite@4", project);
-    } catch (const std::exception& e) {
-      halvError = e.what();
-    }
-  }
   // The encoder would record with the old settings: say so on the work-status line.
-  if (!halvError.empty()) Stages().SetWorkStatus("Error: " + halvError);
+  try {
+    const int32_t rc = PatchProjectFile(ProjectFilePath(), {.audioFormat = static_cast<int32_t>(m.AudioFormat),
+                                                            .videoBitrate = m.VideoBitRate,
+                                                            .videoPreference = static_cast<int32_t>(m.VideoPreference)});
+    if (rc != 0) Stages().SetWorkStatus("Error: " + ProjectFilePath() + " was not patched (" + std::to_string(rc) + ")");
+  } catch (const std::exception& e) {
+    Stages().SetWorkStatus(std::string("Error: ") + e.what());
+  }
 
   ShowBitRate();
   temp_check5_Enable = Check_[5]->isEnabled();

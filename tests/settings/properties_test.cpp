@@ -371,6 +371,12 @@ TEST_F(Properties, OkPatchesTheEncoderProjectFile) {
     EXPECT_LE(changed, 2u + 4 + 4 + 2 + 2 + 4);
     EXPECT_EQ(DVD_KEL_main().StatusBar2()->SimpleText(), " ");
   }
+  // A working copy that cannot be read is not replaced, and the operator is told.
+  fs::remove(project);
+  Advanced_table().Show();
+  Advanced_table().ApplyProperties();
+  EXPECT_FALSE(fs::exists(project));
+  EXPECT_EQ(DVD_KEL_main().StatusBar2()->SimpleText().rfind("Error: ", 0), 0u);
 }
 
 TEST_F(Properties, OkNormalisesTimeAndCopiesTexts) {
