@@ -26,8 +26,9 @@ namespace {
 
 const char kZeroTimeMessage[] = "Encoding time can not be 00:00:00, please change!";
 
-// Marks wrong_letter for every character typed into a time field; the
-// character itself goes through.
+// Marks wrong_letter for every character typed into a time field (backspace
+// too). A non-digit empties the field, as the field's change handling would:
+// done here, since a full field would not change at all.
 class DigitKeyWatch : public QObject {
 public:
   explicit DigitKeyWatch(QObject* parent) : QObject(parent) {}
@@ -45,8 +46,6 @@ protected:
       }
       if (typed) {
         Advanced_table().wrong_letter = ToFlag(!digit);
-        // The change handling empties the field for a non-digit; a full field
-        // would not change, so it is emptied here.
         if (!digit) {
           static_cast<vb::TextBox*>(o)->SetText("");
           return true;
@@ -432,8 +431,12 @@ void Advanced_tableForm::ApplyPreviewOption() {
   }
 }
 
+// A tick kept from an earlier run gives no logo menu once every sample is
+// gone: the writers would find no slot files.
 void Advanced_tableForm::ApplyAddLogoOption() {
-  DVD_KEL_main_state().DVD_Menu_activity = ToFlag(Check_[5]->Value() == 1);
+  bool sample = false;
+  for (int n = 1; n <= 10 && !sample; ++n) sample = LogoSlotPresent(n);
+  DVD_KEL_main_state().DVD_Menu_activity = ToFlag(Check_[5]->Value() == 1 && sample);
 }
 
 // --- Time fields and up-down buttons ---------------------------------------------------

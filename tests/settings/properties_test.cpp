@@ -216,6 +216,13 @@ TEST_F(Properties, KeptAddLogoValuesOutsideTheCheckRangeReadAsClear) {
     EXPECT_EQ(DVD_KEL_main().DVD_Menu_activity, c.menu) << c.kept;
     Advanced_table().Unload();
   }
+  // Ticked in an earlier run, but no sample is left.
+  EmptySlot(1);
+  Advanced_table().temp_check5 = 1;
+  Advanced_table().Load();
+  EXPECT_EQ(Advanced_table().Check5()->Value(), 1);
+  EXPECT_FALSE(Advanced_table().Check5()->isEnabled());
+  EXPECT_EQ(DVD_KEL_main().DVD_Menu_activity, vbFalse);
 }
 
 TEST_F(Properties, InputsLockWhileAJobRunsAlsoInAnOpenDialog) {
