@@ -8,6 +8,7 @@
 
 // The Properties dialog "Advanced_table".
 struct Advanced_tableState {
+  std::string Advanced_Set_time;   // hh:mm:ss built from the three time fields
   Flag DVD_LOOP_Value = vbFalse;   // True: "Single play" (stop at the title's end)
   Flag temp_Option3 = vbFalse;     // PCM chosen at the last OK
   Flag temp_Option5 = vbFalse;     // Single play chosen at the last OK
