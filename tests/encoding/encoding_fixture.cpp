@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/main_window_state.h"
+#include "common/shared_state.h"
 #include "console/DVD_KEL_main.h"
 #include "console/encoder_start.h"
 #include "vobmux.h"
@@ -30,6 +31,8 @@ void EncodingTest::SetUp() {
   m.Directory_Encoding_vob_files = WorkWin();
   m.Encoding_vob_files = WorkWin() + "DVD_kel.vob";
   m.Estimated_UDF_size = 1;
+  m.DVD_Menu_activity = vbFalse;
+  JobAbortFlag = vbFalse;
 }
 
 void EncodingTest::TearDown() {
