@@ -86,3 +86,20 @@ protected:
   ~DroppedJobRunner() = default;
 };
 inline DroppedJobRunner& Dropped_job_runner() { return Link<DroppedJobRunner>::Get(); }
+
+// The main window's controls that the Properties dialog and the bit-rate
+// planner read and change: the main button (Command1), "Stop" (Command2) and
+// the job summary of the bottom status bar (StatusBar1).
+class MainWindowControls {
+public:
+  virtual std::string MainButtonCaption() = 0;
+  virtual void SetMainButtonCaption(const std::string& caption) = 0;
+  virtual bool MainButtonEnabled() = 0;
+  virtual void SetMainButtonEnabled(bool enabled) = 0;
+  virtual void SetStopEnabled(bool enabled) = 0;
+  virtual void SetJobSummary(const std::string& text) = 0;
+
+protected:
+  ~MainWindowControls() = default;
+};
+inline MainWindowControls& Main_window_controls() { return Link<MainWindowControls>::Get(); }

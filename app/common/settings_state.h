@@ -6,14 +6,25 @@
 #include "common/links.h"
 #include "common/vbtypes.h"
 
-// The Properties dialog "Advanced_table".
+// The Properties dialog "Advanced_table": the job's parameters, in
+// declaration order.
 struct Advanced_tableState {
   std::string Advanced_Set_time;   // hh:mm:ss built from the three time fields
+  std::string temp_set_time;       // Advanced_Set_time at the last OK; empty before
+  Flag advanced_ok_flag = vbFalse; // OK has been used since start-up
+  // Check values (0 clear, 1 set, 2 greyed) at the last OK: Test, Write,
+  // Verify, Preview before writing; "Add Logo" is the number read from the
+  // settings file at start-up until an OK.
+  int16_t temp_check1 = 0, temp_check2 = 0, temp_check3 = 2, temp_check4 = 1;
+  double temp_check5 = 0;
+  bool temp_check5_Enable = false; // a logo sample exists: "Add Logo" may be enabled
+  // NTSC, PAL, PCM, Dolby Digital, Single play, Loop, 3.9GB, 4.7GB at the last OK.
+  Flag temp_Option1 = vbFalse, temp_Option2 = vbFalse, temp_Option3 = vbFalse, temp_Option4 = vbFalse,
+       temp_Option5 = vbFalse, temp_Option6 = vbFalse, temp_Option7 = vbFalse, temp_Option8 = vbFalse;
+  Flag wrong_letter = vbFalse;     // the last key typed into a time field was no digit
   Flag DVD_LOOP_Value = vbFalse;   // True: "Single play" (stop at the title's end)
-  Flag temp_Option3 = vbFalse;     // PCM chosen at the last OK
-  Flag temp_Option5 = vbFalse;     // Single play chosen at the last OK
-  int16_t temp_check1 = 0, temp_check2 = 0, temp_check3 = 0, temp_check4 = 0, temp_check5 = 0;
-  std::string temp_set_time = "02:00:00";
+  std::string TV_setting = "NTSC"; // "NTSC" or "PAL "
+  Flag DVD_write_flag_M = vbFalse; // a writing action is ticked
 };
 inline Advanced_tableState& Advanced_table_state() { return Link<Advanced_tableState>::Get(); }
 

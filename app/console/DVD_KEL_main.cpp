@@ -22,6 +22,7 @@
 #include "platform/win_dll.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
+#include "settings/Advanced_table.h"
 
 namespace {
 
@@ -335,7 +336,10 @@ void DVD_KEL_mainForm::Exit_main_Click() {
 }
 
 void DVD_KEL_mainForm::Properties_main_Click() {
-  if (ShowProperties) ShowProperties();
+  if (ShowProperties)
+    ShowProperties();
+  else
+    Advanced_table().Show();
 }
 
 void DVD_KEL_mainForm::information_menu_Click() {

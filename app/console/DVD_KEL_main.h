@@ -11,7 +11,7 @@
 #include "platform/vb_events.h"
 #include "platform/vb_forms.h"
 
-class DVD_KEL_mainForm : public vb::Form, public DVD_KEL_mainState, public StageReport {
+class DVD_KEL_mainForm : public vb::Form, public DVD_KEL_mainState, public StageReport, public MainWindowControls {
 public:
   DVD_KEL_mainForm();
 
@@ -79,6 +79,14 @@ public:
   void SetProgressVisible(bool visible) override { ProgressBar1()->SetVisible(visible); }
   void SetRemainingTime(const std::string& text) override { Label10()->SetCaption(text); }
   bool StopRequested() override { return Stop_processing_flag != vbFalse; }
+
+  // MainWindowControls: Command1, Command2, StatusBar1.
+  std::string MainButtonCaption() override { return Command1()->Caption(); }
+  void SetMainButtonCaption(const std::string& caption) override { Command1()->SetCaption(caption); }
+  bool MainButtonEnabled() override { return Command1()->isEnabled(); }
+  void SetMainButtonEnabled(bool enabled) override { Command1()->setEnabled(enabled); }
+  void SetStopEnabled(bool enabled) override { Command2()->setEnabled(enabled); }
+  void SetJobSummary(const std::string& text) override { StatusBar1()->SetSimpleText(text); }
 
 protected:
   void Build(QWidget* w) override;

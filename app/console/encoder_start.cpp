@@ -18,9 +18,9 @@
 #include "platform/vb_events.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
-#include "platform/win_registry.h"
 #include "settings/Advanced_table.h"
 #include "settings/encoding_stage.h"
+#include "settings/reg.h"
 
 const char* const BoardModelNames[10] = {
     "KQ-200",    "KQ-200 Pro", "KQ-250", "KQ-300", "KQ-300 Pro",
@@ -151,17 +151,6 @@ const bool kConnected = [] {
 
 }  // namespace
 
-std::string EncoderSoftwareFolder() {
-  win::HKEY key = 0;
-  std::string value;
-  if (win::RegOpenKeyA(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorm Technologies, Inc.\\KQ-200/300\\Install Info", &key) !=
-      win::ERROR_SUCCESS)
-    return "Not Found";
-  const long rc = win::RegQueryValueExA(key, "InstallDir", nullptr, &value, nullptr);
-  win::RegCloseKey(key);
-  return rc == win::ERROR_SUCCESS ? value : "Not Found";
-}
-
 bool EncoderProgramRunning() { return g_program && g_program->state() != QProcess::NotRunning; }
 
 bool EncoderProgramIdle(int ms) {
@@ -181,7 +170,9 @@ void ForgetEncoderProgramForTests() {
 
 void StartEncoderAndLinks() {
   auto& m = DVD_KEL_main();
-  const std::string line = EncoderSoftwareFolder() + "\\HvVencCtrl.exe /BATCH /ENCDLG-OFF";
+  const std::string line =
+      ReadRegistryValue(win::HKEY_LOCAL_MACHINE, kEncoderSoftwareKey, kEncoderSoftwareValue) +
+      "\\HvVencCtrl.exe /BATCH /ENCDLG-OFF";
   vb::DoEvents();
   m.mShell = Shell(line);
   // Ready when its link accepts; a program that ended, or one that never gets

@@ -21,6 +21,3 @@ bool EncoderProgramRunning();
 bool EncoderProgramIdle(int ms);
 // Tests: forget the program (ended by the caller).
 void ForgetEncoderProgramForTests();
-
-// The encoder software's folder (registry "InstallDir"); "Not Found" when absent.
-std::string EncoderSoftwareFolder();

@@ -10,6 +10,7 @@
 #include "console/Set_work_directory.h"
 #include "console/job_driver.h"
 #include "ifo/IFO_main.h"
+#include "ifo/copy_form.h"
 #include "settings/Advanced_table.h"
 #include "settings/Logo_choice.h"
 
@@ -28,6 +29,8 @@ const bool kConnected = [] {
   Link<Advanced_tableState>::Connect(Part<Advanced_tableState, Advanced_tableForm, Advanced_table>);
   Link<Logo_choiceState>::Connect(Part<Logo_choiceState, Logo_choiceForm, Logo_choice>);
   Link<LogoSlotCaptions>::Connect(Part<LogoSlotCaptions, Logo_choiceForm, Logo_choice>);
+  Link<LogoSlotCopy>::Connect(Part<LogoSlotCopy, copy_formForm, copy_form>);
+  Link<MainWindowControls>::Connect(Part<MainWindowControls, DVD_KEL_mainForm, DVD_KEL_main>);
   return true;
 }();
 

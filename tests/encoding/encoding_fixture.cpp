@@ -7,6 +7,7 @@
 #include "common/shared_state.h"
 #include "console/DVD_KEL_main.h"
 #include "console/encoder_start.h"
+#include "formats/halv_project.h"
 #include "vobmux.h"
 
 namespace fs = std::filesystem;
@@ -15,15 +16,10 @@ void EncodingTest::SetUp() {
   StrellTest::SetUp();
   work_ = Tmp() + "/work/VIDEO_TS";
   fs::create_directories(work_);
-  fs::create_directories(EncoderHost());
+  // The seeded program folder holds the encoder software's folder, its
+  // registry value and the link to the built encoder program.
   const std::string program = EncoderHost() + "/HvVencCtrl.exe";
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(program, ec))) fs::create_symlink(BinDir() + "/HvVencCtrl", program);
-  {
-    std::ofstream reg(Home() + "/registry.txt", std::ios::app);
-    reg << "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorm Technologies, Inc.\\KQ-200/300\\Install Info]\n"
-        << "\"InstallDir\"=sz:" << Win(EncoderHost()) << "\n";
-  }
+  if (!fs::exists(program)) ADD_FAILURE() << "no encoder program at " << program;
   WriteProject(WorkWin() + "DVD_kel.vob", false);
   auto& m = DVD_KEL_main();
   m.Load();
@@ -45,19 +41,15 @@ void EncodingTest::EncoderSettings(const std::string& lines) {
 }
 
 void EncodingTest::WriteProject(const std::string& vobWin, bool pcm, bool pal) {
-  std::vector<uint8_t> b(2824, 0);
-  auto put = [&b](size_t at, uint32_t v, int bytes) {
-    for (int k = 0; k < bytes; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
-  };
-  std::memcpy(b.data(), "KQ200/300 Project-File  350", 27);
-  put(28, 2778, 4);
-  std::memcpy(b.data() + 324, vobWin.data(), vobWin.size());
-  put(868, pcm ? 0 : 1, 2);
-  put(872, pal ? 1 : 0, 2);
-  int32_t sum = 0;
-  for (size_t i = 40; i < 2816; ++i) sum += int8_t(b[i]);
-  put(2816, uint32_t(sum), 4);
-  std::ofstream(Home() + "/Encoder.halv", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), 2824);
+  std::ifstream in(EncoderHost() + "/HvVencCtrl.halv", std::ios::binary);
+  halv::Image image{};
+  in.read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
+  halv::SetVobFilePath(image, vobWin);
+  halv::SetAudioFormat(image, pcm ? 0 : 1);
+  halv::WriteU16(image, 872, pal ? 1 : 0);  // the board's video standard
+  halv::StoreChecksum(image);
+  std::ofstream(Home() + "/Encoder.halv", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
 }
 
 void EncodingTest::StartEncoder() { StartEncoderAndLinks(); }

@@ -1,5 +1,5 @@
-// A station with its encoder software folder (registry "InstallDir", the
-// encoder program HvVencCtrl.exe linked to the built stand-in), the project
+// A station with its encoder software folder as seeded (registry "InstallDir",
+// the encoder program HvVencCtrl.exe linked to the built stand-in), the project
 // file "Encoder.halv" of a job recording into the work folder, and the main
 // window loaded.
 #pragma once
