@@ -1,7 +1,9 @@
 // Stage 1 against the encoder program as start-up leaves it: a whole recording
 // under a fast clock read back by the outside readers and the VOB intake, and
 // the ways the encoder can fail it.
+#include <QPixmap>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/job_members.h"
@@ -46,6 +48,14 @@ protected:
     return Press(setTime);
   }
   static std::string WorkStatus() { return DVD_KEL_main().StatusBar2()->SimpleText(); }
+  // A picture of the main window for a person to look at, with
+  // STRELL_SCREENSHOT_DIR set (under a virtual screen).
+  static void Shot(const std::string& name) {
+    const char* dir = std::getenv("STRELL_SCREENSHOT_DIR");
+    if (!dir) return;
+    DVD_KEL_main().Show();
+    DVD_KEL_main().Window()->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+  }
   // Each file is MPEG-2 to ffprobe; the total length.
   static double ProbedSeconds(const std::vector<std::string>& files) {
     double total = 0;
@@ -74,8 +84,11 @@ TEST_F(EncodingStage, RecordsToTheSetTimeOrStopAndTheSetIsAuthored) {
   EXPECT_EQ(m.Label1()->Caption(), "Stdby_Enc_B");
   EXPECT_EQ(WorkStatus(), "The State of KQ-controller: Stand by");
   EXPECT_EQ(m.Start_ready, vbFalse);
+  Shot("encoder_standing_by");
   m.Start_ready = vbTrue;
+  QTimer::singleShot(vb::ScaledMs(3300), [] { Shot("encoder_recording"); });
   ASSERT_EQ(Press("00:00:06"), EncodingOutcome::Recorded) << WorkStatus();
+  Shot("encoder_recorded");
   EXPECT_EQ(m.Label6()->Caption(), "Finished");
   EXPECT_EQ(WorkStatus(), " Real time encoding end !");
   EXPECT_EQ(m.Label10()->Caption(), " Elapsed Time: 00:00:06");
@@ -141,6 +154,7 @@ struct FaultCase {
   bool programEnds;       // the program is gone after the fault
   bool closeLink = false; // the CommandIF link is closed before the recording
   bool moreTicks = false; // clock ticks also come from a second timer, so some arrive while one waits
+  bool fileEnded = false; // the stage told the recording encoder to end its file
 };
 
 TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
@@ -154,7 +168,7 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
       {"hung start", "hang ManualStart", EncodingOutcome::EncoderError, "Error: KQ-controller does not answer", false,
        false},
       {"error while recording", "error-after 3 Encoder overflow", EncodingOutcome::EncoderError,
-       "Error: Encoder overflow", true, false},
+       "Error: Encoder overflow", true, false, false, false, true},
       {"exit while recording", "exit-after 3", EncodingOutcome::EncoderError,
        "Error: KQ-controller has closed its link", true, true},
       {"hung stop", "hang EncodeStop", EncodingOutcome::EncoderError, "Error: KQ-controller does not answer", true,
@@ -186,11 +200,13 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
     }
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(m.Encoder_run_error, vbTrue);
-    if (c.status)
+    if (c.status) {
       EXPECT_EQ(WorkStatus(), c.status);
-    else
+    } else {
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInternal});
+    }
     EXPECT_FALSE(m.Encoder_timer()->Enabled());
+    if (c.fileEnded) EXPECT_EQ(m.Label1()->Caption(), "End_Enc_B");
     if (c.recorded) {
       // What was recorded is a whole set, and the clock did not run on while
       // the stage waited for the encoder.
