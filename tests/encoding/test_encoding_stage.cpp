@@ -206,7 +206,9 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInternal});
     }
     EXPECT_FALSE(m.Encoder_timer()->Enabled());
-    if (c.fileEnded) EXPECT_EQ(m.Label1()->Caption(), "End_Enc_B");
+    if (c.fileEnded) {
+      EXPECT_EQ(m.Label1()->Caption(), "End_Enc_B");
+    }
     if (c.recorded) {
       // What was recorded is a whole set, and the clock did not run on while
       // the stage waited for the encoder.
