@@ -34,13 +34,16 @@ const char* kGone = "KQ-controller has closed its link";
 std::optional<std::string> g_clockError;
 bool g_inTick = false;
 
-// Designed milliseconds passed since `start` on the scaled clock.
+// Time passed since its start on the scaled clock, in designed milliseconds.
 class ScaledStopwatch {
 public:
-  double DesignedMs() const {
-    auto real = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
-    return real * vb::TimeScale();
+  double RealMs() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
   }
+  double DesignedMs() const { return RealMs() * vb::TimeScale(); }
+  // A limit on the scaled clock that lasts at least a real second: a fast test
+  // clock must not outrun the encoder program's own answers.
+  bool Passed(int designedMs) const { return DesignedMs() >= designedMs && RealMs() >= 1000; }
 
 private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -65,7 +68,7 @@ WaitEnd WaitForState(const char* state, int limitMs, const char* own, const char
     }
     if (enc.CommandIFText() == state) return WaitEnd::Reached;
     if (!enc.EncoderAvailable()) return WaitEnd::Lost;
-    if (watch.DesignedMs() >= limitMs) return WaitEnd::Expired;
+    if (watch.Passed(limitMs)) return WaitEnd::Expired;
   }
 }
 

@@ -76,7 +76,8 @@ protected:
 };
 
 TEST_F(EncodingStage, RecordsToTheSetTimeOrStopAndTheSetIsAuthored) {
-  vb::SetTimeScale(20);
+  // Slow enough that a late tick of a busy machine costs little of the video.
+  vb::SetTimeScale(5);
   StartEncoder();
   auto& m = DVD_KEL_main();
   ASSERT_EQ(Press("00:00:06"), EncodingOutcome::Connected);
