@@ -7,6 +7,7 @@
 
 #include "common/main_window_state.h"
 #include "common/settings_state.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
@@ -93,7 +94,8 @@ bool WriteTitleSet() {
     win::WriteFileAtomic(out + "VTS_01_0.IFO", image.data(), image.size());
     win::WriteFileAtomic(out + "VTS_01_0.BUP", image.data(), image.size());
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("title set writer", e);
     vb::MsgBox("There are errors during processing, Please see help menu.", vb::vbExclamation, "Message");
     JobAbortFlag = vbTrue;
     return false;
