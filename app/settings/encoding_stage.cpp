@@ -10,6 +10,7 @@
 #include "common/main_window_state.h"
 #include "common/settings_state.h"
 #include "common/stage_report.h"
+#include "common/traps.h"
 #include "platform/vb_events.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
@@ -143,7 +144,7 @@ void StopRecording() {
   enc.SetEncoderTimerEnabled(false);
 }
 
-EncodingOutcome Connect() {
+StageOutcome Connect() {
   auto& m = DVD_KEL_main_state();
   EncoderConsole& enc = Encoder_console();
   StageReport& report = Stages();
@@ -168,7 +169,7 @@ EncodingOutcome Connect() {
     vb::MsgBox("You don't have enough disk space to create DVD files!", vb::vbOKOnly);
     m.Estimated_UDF_size_flag = vbTrue;
     m.Start_command_Flag = vbFalse;
-    return EncodingOutcome::NoSpace;
+    return StageOutcome::Refused;
   }
   enc.DisableDelayTimer();
   m.time_out = vbFalse;
@@ -180,17 +181,17 @@ EncodingOutcome Connect() {
     auto& copies = UDF_COPY_state();
     copies.real_copy_num_new = 0;
     copies.Copy_dvd_disc_mum_new = copies.Copy_dvd_disc_mum_keep_new;
-    return EncodingOutcome::EncoderError;
+    return StageOutcome::Failed;
   }
   enc.SetErrorMesText(kStandingBy);
   report.SetWorkStatus(kStandingBy);
   m.Start_ready = vbFalse;
   m.time_out = vbFalse;
   enc.Delay(1000);
-  return EncodingOutcome::Connected;
+  return StageOutcome::Done;
 }
 
-EncodingOutcome Record() {
+StageOutcome Record() {
   auto& m = DVD_KEL_main_state();
   EncoderConsole& enc = Encoder_console();
   StageReport& report = Stages();
@@ -206,7 +207,7 @@ EncodingOutcome Record() {
     ReportEncoderError(ErrorText(started));
     m.Freeze_exit = vbFalse;
     StopEncoderAfterError();
-    return EncodingOutcome::EncoderError;
+    return StageOutcome::Failed;
   }
   m.Encoder_init_first = vbFalse;
   enc.SetErrorMesText(kEncodingText);
@@ -237,7 +238,7 @@ EncodingOutcome Record() {
       ReportEncoderError(*error);
       StopAnimations();
       StopEncoderAfterError();
-      return EncodingOutcome::EncoderError;
+      return StageOutcome::Failed;
     }
   } while (enc.EncoderTimerEnabled());
 
@@ -246,17 +247,17 @@ EncodingOutcome Record() {
   report.SetWorkStatus(" Real time encoding end !");
   report.SetStageStatus(StageReport::Encoding, "Finished");
   enc.LoadJobForm();
-  return EncodingOutcome::Recorded;
+  return StageOutcome::Done;
 }
 
 }  // namespace
 
-EncodingOutcome RunEncodingStage() {
+StageOutcome RunEncodingStage() {
   auto& m = DVD_KEL_main_state();
   try {
     return m.Start_ready == vbFalse ? Connect() : Record();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "strell-dvd: real time encoding: %s\n", e.what());
+    NoteTrapCause("real time encoding", e);
     StopAnimations();
     try {
       StopEncoderAfterError();
@@ -266,7 +267,7 @@ EncodingOutcome RunEncodingStage() {
     m.Freeze_exit = vbFalse;
     // A failed connect or record must never pass for one that worked.
     m.Encoder_run_error = vbTrue;
-    return EncodingOutcome::InternalError;
+    return StageOutcome::Failed;
   }
 }
 

@@ -7,15 +7,15 @@
 #pragma once
 #include <string>
 
-enum class EncodingOutcome {
-  Connected,      // the encoder stands by: the main button becomes "Start"
-  Recorded,       // the recording ended at the set time or by Stop
-  NoSpace,        // too little space on the work drive (Estimated_UDF_size_flag)
-  EncoderError,   // the encoder reported an error, stopped answering or went away
-  InternalError,  // the stage's error trap ("Internal errors Encoding-001, ...")
-};
+#include "common/stage_outcome.h"
 
-EncodingOutcome RunEncodingStage();
+// Done: connected (the encoder stands by; Start_ready stays False) or recorded
+// (at the set time or by Stop). Refused: too little space on the work drive
+// (Estimated_UDF_size_flag). Failed: the encoder reported an error, stopped
+// answering or went away, or the stage's trap fired; Encoder_run_error is
+// True. The job runner ends the job on those members; the stage leaves
+// JobAbortFlag alone.
+StageOutcome RunEncodingStage();
 void AnimateEncodingProgress();   // Encoder_Bar, every 20 ms
 void TickEncodingClock();         // Encoder_timer, every 1000 ms during a recording
 

@@ -55,7 +55,7 @@ std::string Hms(long s) {
 }
 
 struct Run {
-  EncodingOutcome outcome;
+  StageOutcome outcome;
   double wall = 0, cpu = 0;
 };
 
@@ -66,7 +66,7 @@ Run Record(const std::string& setTime) {
   m.Encoder_run_error = vbFalse;
   m.Encoding_time_stop = vbFalse;
   Run r{RunEncodingStage()};
-  if (r.outcome != EncodingOutcome::Connected) return r;
+  if (r.outcome != StageOutcome::Done) return r;
   m.Start_ready = vbTrue;
   const pid_t pid = pid_t(m.mShell);
   const double cpu0 = CpuSeconds(pid);
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   const double share = normal.wall > 0 ? normal.cpu / normal.wall : 0;
   std::printf("time scale 1: %.1f s recorded, encoder program %.2f s of processor = %.2f %% of one core (limit 5 %%)\n",
               normal.wall, normal.cpu, 100 * share);
-  if (normal.outcome != EncodingOutcome::Recorded || share >= 0.05) ++failures;
+  if (normal.outcome != StageOutcome::Done || share >= 0.05) ++failures;
   StopEncoder();
 
   vb::SetTimeScale(scale);
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   for (const auto& e : fs::directory_iterator(work))
     if (e.path().extension() == ".vob") bytes += fs::file_size(e.path()), ++files;
   JobAbortFlag = vbFalse;
-  const bool accepted = fast.outcome == EncodingOutcome::Recorded && RunIfoStage();
+  const bool accepted = fast.outcome == StageOutcome::Done && RunIfoStage() == StageOutcome::Done;
   std::printf("time scale %g: %s recorded in %.2f s (%.0f x real time), %d file(s) of %.1f MB; intake %s\n", scale,
               fastTime.c_str(), fast.wall, fast.wall > 0 ? double(m.encoder_hour * 3600 + m.encoder_min * 60 + m.encoder_sec) / fast.wall : 0,
               files, double(bytes) / 1e6, accepted ? "accepts the set" : "REFUSES the set");

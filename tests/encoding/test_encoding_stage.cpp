@@ -36,14 +36,14 @@ protected:
     m.Encoding_time_stop = vbFalse;
     m.Processing_ID_number = 1;
   }
-  EncodingOutcome Press(const std::string& setTime) {
+  StageOutcome Press(const std::string& setTime) {
     Advanced_table_state().Advanced_Set_time = setTime;
     return RunEncodingStage();
   }
   // The job goes on as the job runner lets it: the second press records.
-  EncodingOutcome Job(const std::string& setTime) {
-    EncodingOutcome first = Press(setTime);
-    if (first != EncodingOutcome::Connected) return first;
+  StageOutcome Job(const std::string& setTime) {
+    StageOutcome first = Press(setTime);
+    if (first != StageOutcome::Done) return first;
     DVD_KEL_main().Start_ready = vbTrue;
     return Press(setTime);
   }
@@ -71,7 +71,7 @@ protected:
   void ExpectIntakeTakes(const std::vector<std::string>& files) {
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(WholeVobuProblems(files), "");
-    EXPECT_TRUE(RunIfoStage()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(RunIfoStage(), StageOutcome::Done) << ::testing::PrintToString(BoxTexts());
   }
 };
 
@@ -80,7 +80,7 @@ TEST_F(EncodingStage, RecordsToTheSetTimeOrStopAndTheSetIsAuthored) {
   vb::SetTimeScale(5);
   StartEncoder();
   auto& m = DVD_KEL_main();
-  ASSERT_EQ(Press("00:00:06"), EncodingOutcome::Connected);
+  ASSERT_EQ(Press("00:00:06"), StageOutcome::Done);
   EXPECT_EQ(m.Label6()->Caption(), "Stand by...");
   EXPECT_EQ(m.Label1()->Caption(), "Stdby_Enc_B");
   EXPECT_EQ(WorkStatus(), "The State of KQ-controller: Stand by");
@@ -88,7 +88,7 @@ TEST_F(EncodingStage, RecordsToTheSetTimeOrStopAndTheSetIsAuthored) {
   Shot("encoder_standing_by");
   m.Start_ready = vbTrue;
   QTimer::singleShot(vb::ScaledMs(3300), [] { Shot("encoder_recording"); });
-  ASSERT_EQ(Press("00:00:06"), EncodingOutcome::Recorded) << WorkStatus();
+  ASSERT_EQ(Press("00:00:06"), StageOutcome::Done) << WorkStatus();
   Shot("encoder_recorded");
   EXPECT_EQ(m.Label6()->Caption(), "Finished");
   EXPECT_EQ(WorkStatus(), " Real time encoding end !");
@@ -110,7 +110,7 @@ TEST_F(EncodingStage, RecordsToTheSetTimeOrStopAndTheSetIsAuthored) {
 
   // The next job clears the work folder first, and Stop ends its recording.
   m.Start_ready = vbFalse;
-  ASSERT_EQ(Press("00:01:00"), EncodingOutcome::Connected);
+  ASSERT_EQ(Press("00:01:00"), StageOutcome::Done);
   for (const auto& e : fs::directory_iterator(WorkHost())) {
     const std::string ext = e.path().extension().string();
     EXPECT_TRUE(ext != ".vob" && ext != ".VOB" && ext != ".IFO" && ext != ".BUP") << e.path();
@@ -120,7 +120,7 @@ TEST_F(EncodingStage, RecordsToTheSetTimeOrStopAndTheSetIsAuthored) {
     m.Encoding_time_stop = vbTrue;
     m.processing_stop = vbTrue;
   });
-  ASSERT_EQ(Press("00:01:00"), EncodingOutcome::Recorded) << WorkStatus();
+  ASSERT_EQ(Press("00:01:00"), StageOutcome::Done) << WorkStatus();
   EXPECT_EQ(m.Encoding_time, "00:00:04");
   EXPECT_NEAR(ProbedSeconds(Recorded()), 4.0, kVobuSeconds);
 }
@@ -131,7 +131,7 @@ TEST_F(EncodingStage, RecordingEndsOnceTheSetTimeIsReached) {
   for (const char* setTime : {"00:00:03", "0:00:03", "00:0:3"}) {
     SCOPED_TRACE(setTime);
     DVD_KEL_main().Start_ready = vbFalse;
-    ASSERT_EQ(Job(setTime), EncodingOutcome::Recorded) << WorkStatus();
+    ASSERT_EQ(Job(setTime), StageOutcome::Done) << WorkStatus();
     EXPECT_EQ(DVD_KEL_main().Encoding_time, "00:00:03");
   }
 }
@@ -140,7 +140,7 @@ TEST_F(EncodingStage, TooLittleSpaceSendsNothing) {
   StartEncoder();
   DVD_KEL_main().Estimated_UDF_size = 1e12;
   Answer(vb::vbOK);
-  EXPECT_EQ(Press("00:00:03"), EncodingOutcome::NoSpace);
+  EXPECT_EQ(Press("00:00:03"), StageOutcome::Refused);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You don't have enough disk space to create DVD files!"});
   EXPECT_EQ(DVD_KEL_main().Estimated_UDF_size_flag, vbTrue);
   EXPECT_EQ(DVD_KEL_main().Label1()->Caption(), "");
@@ -149,7 +149,7 @@ TEST_F(EncodingStage, TooLittleSpaceSendsNothing) {
 struct FaultCase {
   const char* name;
   const char* settings;   // of the encoder program
-  EncodingOutcome outcome;
+  StageOutcome outcome;
   const char* status;     // the work-status line; nullptr: the stage's trap box
   bool recorded;          // files were recorded before the fault
   bool programEnds;       // the program is gone after the fault
@@ -160,21 +160,21 @@ struct FaultCase {
 
 TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
   const FaultCase cases[] = {
-      {"refused connect", "refuse EncodeEx", EncodingOutcome::InternalError, nullptr, false, false},
-      {"error on connect", "error EncodeEx Board not found", EncodingOutcome::EncoderError, "Error: Board not found",
+      {"refused connect", "refuse EncodeEx", StageOutcome::Failed, nullptr, false, false},
+      {"error on connect", "error EncodeEx Board not found", StageOutcome::Failed, "Error: Board not found",
        false, false},
-      {"hung connect", "hang EncodeEx", EncodingOutcome::EncoderError, "Error: KQ-controller does not answer", false,
+      {"hung connect", "hang EncodeEx", StageOutcome::Failed, "Error: KQ-controller does not answer", false,
        false},
-      {"refused start", "refuse ManualStart", EncodingOutcome::InternalError, nullptr, false, false},
-      {"hung start", "hang ManualStart", EncodingOutcome::EncoderError, "Error: KQ-controller does not answer", false,
+      {"refused start", "refuse ManualStart", StageOutcome::Failed, nullptr, false, false},
+      {"hung start", "hang ManualStart", StageOutcome::Failed, "Error: KQ-controller does not answer", false,
        false},
-      {"error while recording", "error-after 3 Encoder overflow", EncodingOutcome::EncoderError,
+      {"error while recording", "error-after 3 Encoder overflow", StageOutcome::Failed,
        "Error: Encoder overflow", true, false, false, false, true},
-      {"exit while recording", "exit-after 3", EncodingOutcome::EncoderError,
+      {"exit while recording", "exit-after 3", StageOutcome::Failed,
        "Error: KQ-controller has closed its link", true, true},
-      {"hung stop", "hang EncodeStop", EncodingOutcome::EncoderError, "Error: KQ-controller does not answer", true,
+      {"hung stop", "hang EncodeStop", StageOutcome::Failed, "Error: KQ-controller does not answer", true,
        false, false, true},
-      {"closed link", "", EncodingOutcome::InternalError, nullptr, false, false, true},
+      {"closed link", "", StageOutcome::Failed, nullptr, false, false, true},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,8 +193,8 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
       if (DVD_KEL_main().Encoder_timer()->Enabled()) TickEncodingClock();
     });
     if (c.moreTicks) ticks.start(vb::ScaledMs(1000));
-    EncodingOutcome outcome = Press("00:00:20");
-    if (outcome == EncodingOutcome::Connected) {
+    StageOutcome outcome = Press("00:00:20");
+    if (outcome == StageOutcome::Done) {
       if (c.closeLink) dde::Link::Of(m.Label1()).SetMode(dde::vbLinkNone);
       m.Start_ready = vbTrue;
       outcome = Press("00:00:20");
