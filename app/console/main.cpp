@@ -5,6 +5,9 @@
 #include "console/About.h"
 #include "console/DVD_KEL_main.h"
 #include "console/automation.h"
+#include "console/encoder_start.h"
+#include "console/shutdown.h"
+#include "console/startup_dialogs.h"
 #include "platform/vb_app.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_paths.h"
@@ -22,11 +25,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "strell-dvd: %s\n", e.what());
     return 1;
   }
-  if (vb::PrevInstance()) {
-    vb::MsgBox("Strell-DVD has been run!!!", vb::vbExclamation, "Message");
-    return 0;
-  }
-  DVD_KEL_main().Show();
+  DVD_KEL_main().StartEncoder = StartEncoderAndLinks;
+  DVD_KEL_main().OnShutdown = ShutDownMainWindow;
+  // Unattended steps begin with the first window.
   StartAutomation();
+  DVD_copy_right().Show();
   return app.exec();
 }

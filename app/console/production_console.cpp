@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/DVD_KEL_main.h"
+#include "console/startup_dialogs.h"
 #include "image/Main_Menu.h"
 
 namespace {
@@ -18,8 +19,11 @@ public:
   void SetStopEnabled(bool on) override { DVD_KEL_main().Command2()->setEnabled(on); }
   std::string LastImageName() override { return Main_Menu().Save_UDF_File_Name; }
   void SetLastImageName(const std::string& path) override { Main_Menu().Save_UDF_File_Name = path; }
-  // The session-type page of the start-up wizard keeps its own status bar.
-  void ShowSessionImage(const std::string&) override {}
+  // Only while the session-type page is up: a later choice from the copy
+  // dialog must not load it.
+  void ShowSessionImage(const std::string& path) override {
+    if (Keep_copy_info().IsLoaded()) Keep_copy_info().StatusBar1()->SetSimpleText(path);
+  }
 };
 
 ProductionConsole& Instance() {

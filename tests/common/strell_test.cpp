@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/statvfs.h>
 
 #include "platform/vb_app.h"
 #include "platform/vb_events.h"
@@ -69,4 +70,16 @@ std::vector<std::string> StrellTest::BoxTexts() const {
   std::vector<std::string> v;
   for (auto& b : script_.log) v.push_back(b.text);
   return v;
+}
+
+std::string StartUpSteps(const std::string& hostHome) {
+  fs::path at = hostHome;
+  std::error_code ec;
+  while (!fs::exists(at, ec) && at.has_parent_path() && at != at.parent_path()) at = at.parent_path();
+  struct statvfs s {};
+  const bool small = statvfs(at.c_str(), &s) != 0 ||
+                     double(s.f_bavail) * double(s.f_frsize) / 1000000.0 < 8000.0;
+  return std::string("click:DVD_copy_right.Command1;click:Keep_copy_info.Command1;click:Set_region_code.Command2;") +
+         (small ? "answer:6;" : "") +
+         "click:Set_work_directory.Command2;until:DVD_KEL_main.StatusBar2=Encoder has been initialized;";
 }
