@@ -47,10 +47,12 @@ unsigned g_delayGeneration = 0;
 }  // namespace
 
 // Options > Information... opens the VOB information window.
-// File > Copy opens the image copy dialog modeless.
+// File > Copy opens the image copy dialog modeless, File > Work Directory the
+// work-folder dialog.
 DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {
   ShowInformation = ShowVobInformation;
   ShowCopyDialog = [] { UDF_COPY().Show(); };
+  ShowWorkDirectory = [] { work_directory().Show(); };
 }
 
 void DVD_KEL_mainForm::SetStageStatus(Stage stage, const std::string& text) {
