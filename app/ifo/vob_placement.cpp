@@ -82,9 +82,10 @@ void CopyWholeFile(const std::string& from, const std::string& to) {
 void CheckOutputDiskSpace() {
   try {
     CopyByteTotal = (CopyByteTotal + kSector - 1) / kSector;
-    std::string drive = IFO_main().Combo2()->Text().substr(0, 2);
+    // Measured where the copies go: a folder may lie on a disk mounted below its drive's root.
+    std::string folder = IFO_main().Combo2()->Text();
     auto freeBlocks = win::Bind<int32_t(const char*)>("DiskTool", "_Dt_GetNumOfLBOnDisk@4");
-    FreeBlocks = freeBlocks(drive.c_str());
+    FreeBlocks = freeBlocks(folder.c_str());
     FitsOnDisk = CopyByteTotal < FreeBlocks ? vbTrue : vbFalse;
   } catch (const std::exception&) {
     vb::MsgBox("There are system errors, please check your system!!!", vb::vbExclamation, "Message");

@@ -99,9 +99,9 @@ WriteResult WriteDiscImage(const ImagePlan& plan, const HeadArea& head, const st
     return !stopped();
   };
 
-  const std::string tempPath = imagePath + ".part";
-  win::File image = win::File::Create(tempPath);
-  RemoveOnExit removeTemp(tempPath);
+  // A file of this build's own, made exclusively in the image's folder.
+  win::TempFile temp = win::TempFile::Beside(imagePath);
+  win::File& image = temp.Get();
   const std::string scratch = ScratchFolder();
 
   // A region goes through its scratch file into the image at its first sector.
@@ -141,12 +141,7 @@ WriteResult WriteDiscImage(const ImagePlan& plan, const HeadArea& head, const st
 
   if (image.Size() != total)
     throw vb::RuntimeError(vb::ErrDeviceIO, "The image has the wrong size");
-  // Closing a duplicate reports a write the file system deferred to the close.
-  int dup = ::dup(image.Fd());
-  if (dup < 0 || ::close(dup) != 0) FailIo(errno, "Cannot close the image");
-  image.Close();
-  win::RenameFile(tempPath, imagePath);
-  removeTemp.Release();
+  temp.Commit(false);  // never over an image that appeared meanwhile
   return WriteResult::Written;
 }
 
