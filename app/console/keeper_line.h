@@ -26,6 +26,14 @@ std::string NumberText(double value);
 // end, without leading blanks.
 std::string FirstField(std::string_view line);
 
+// True when a line (CR LF may be present or not) has the line form: a quoted
+// text or a bare value, a comma and an index.
+bool WellFormed(std::string_view line);
+
+// At most `maxLines` lines of a file as they stand, without their LF. Throws
+// vb::RuntimeError(53) when the file is missing or is not a file.
+std::vector<std::string> ReadLines(std::string_view winPath, int maxLines);
+
 // The first fields of at most `maxLines` lines of a file (fewer when the file
 // is shorter). Throws vb::RuntimeError(53) when the file is missing.
 std::vector<std::string> ReadFirstFields(std::string_view winPath, int maxLines);

@@ -26,7 +26,20 @@ int main(int argc, char** argv) {
     vb::MsgBox("Strell-DVD has been run!!!", vb::vbExclamation, "Message");
     return 0;
   }
-  DVD_KEL_main().Show();
+  vb::InstallTerminationHandler();
+  try {
+    DVD_KEL_main().Show();
+  } catch (const std::exception& e) {
+    // The load has said what failed; the station does not start.
+    std::fprintf(stderr, "strell-dvd: %s\n", e.what());
+    return 1;
+  }
   StartAutomation();
-  return app.exec();
+  int code = app.exec();
+  if (vb::TerminationRequested()) {
+    // Whatever ran has returned and cleaned up: now the end that Exit takes.
+    DVD_KEL_main().Freeze_exit = vbFalse;
+    DVD_KEL_main().Unload();
+  }
+  return code;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -85,6 +86,16 @@ bool CopyRange(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset, int64
 }
 
 std::string ScratchFolder() { return win::AppPath() + "\\Tessid1.02\\UDF_INIT_File"; }
+
+void RemoveScratchLeftovers() {
+  if (!win::FolderExists(ScratchFolder())) return;
+  for (const std::string& name : win::ListFiles(ScratchFolder())) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".udi") == 0)
+      win::TryDeleteFile(win::JoinPath(ScratchFolder(), name));
+  }
+}
 
 WriteResult WriteDiscImage(const ImagePlan& plan, const HeadArea& head, const std::string& imagePath,
                            const WriteHooks& hooks) {

@@ -26,6 +26,8 @@ enum class WriteResult { Written, Stopped };
 // The scratch folder of the region files: the program folder's
 // "Tessid1.02\UDF_INIT_File" (it must exist).
 std::string ScratchFolder();
+// Removes the region files a killed build left in the scratch folder.
+void RemoveScratchLeftovers();
 
 // Throws vb::RuntimeError on any failure (disk full is ErrDiskFull); files
 // are closed and the temporary image and scratch files removed either way.
