@@ -114,6 +114,7 @@ bool RunIfoStage() {
     JobAbortFlag = vbTrue;
     return false;
   }
+  if (!VobSetFitsTheImage()) return false;
   if (VOB_List().IsLoaded()) VOB_List().Unload();
   bool accepted;
   if (VobFileCount == 1) {
@@ -175,6 +176,10 @@ bool TakeDroppedVob() {
     // A file without a pack header cannot make a title; the run stops here.
     if (!found || BadVobFlag == vbTrue) {
       if (BadVobFlag == vbTrue) Say("You got a bad VOB file, Please confirm your VOB file !!!");
+      job.Combo1()->SetText("");
+      return false;
+    }
+    if (!VobSetFitsTheImage()) {
       job.Combo1()->SetText("");
       return false;
     }

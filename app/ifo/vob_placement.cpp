@@ -10,6 +10,7 @@
 #include "ifo/IFO_main.h"
 #include "ifo/copy_form.h"
 #include "ifo/ifo_state.h"
+#include "ifo/job_output.h"
 #include "ifo/title_set_writer.h"
 #include "platform/vb_events.h"
 #include "platform/vb_msgbox.h"
@@ -75,6 +76,7 @@ bool WaitForProgressEnd() {
 void CopyWholeFile(const std::string& from, const std::string& to) {
   std::vector<uint8_t> bytes = win::ReadWholeFile(from);
   win::WriteFileAtomic(to, bytes.data(), bytes.size());
+  NoteJobOutput(to);
 }
 
 }  // namespace
