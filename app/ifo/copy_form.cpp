@@ -1,5 +1,6 @@
 #include "ifo/copy_form.h"
 
+#include "common/settings_state.h"
 #include "common/shared_state.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
@@ -8,7 +9,6 @@
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
 #include "platform/win_shell.h"
-#include "settings/Logo_choice.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void copy_formForm::logo_file_copy_processing() {
       return;
     }
     std::string caption = win::FileNamePart(LogoSourceFolder);
-    Logo_choice().Option(slot)->SetCaption(caption);
+    Logo_slot_captions().SetSlotCaption(slot, caption);
     LogoSlotCaption[slot] = caption;
     std::string folder = win::AppPath() + "\\MENU_VOB\\Sample" + std::to_string(slot);
     win::MakeDirs(folder);  // a slot folder removed by hand is made again

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/shared_state.h"
-#include "console/DVD_KEL_main.h"
+#include "common/main_window_state.h"
 #include "ifo/IFO_main.h"
 #include "ifo/copy_form.h"
 #include "ifo/ifo_state.h"
@@ -97,7 +97,7 @@ void CheckOutputDiskSpace() {
 bool PlaceVobFiles() {
   IFO_mainForm& job = IFO_main();
   const std::string out = job.Combo2()->Text();
-  const bool menu = DVD_KEL_main().DVD_Menu_activity != vbFalse;
+  const bool menu = DVD_KEL_main_state().DVD_Menu_activity != vbFalse;
 
   win::TryDeleteFile(out + "VOB_SAD.ifo");
   job.processing_stop = vbTrue;

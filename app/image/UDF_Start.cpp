@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "common/shared_state.h"
-#include "console/DVD_KEL_main.h"
-#include "console/Set_work_directory.h"
+#include "common/main_window_state.h"
+#include "common/stage_report.h"
 #include "image/Main_Menu.h"
 #include "image/folder_intake.h"
 #include "image/image_file.h"
-#include "image/image_plan.h"
-#include "image/image_regions.h"
+#include "formats/image_plan.h"
+#include "formats/image_regions.h"
 #include "platform/crc_dll/crc_dll.h"
 #include "platform/vb_app.h"
 #include "platform/vb_error.h"
@@ -66,15 +66,15 @@ void KeepBuildInstant(const image::BuildInstant& t) {
 }
 
 void ShowProgressStart() {
-  vb::ProgressBar* bar = DVD_KEL_main().ProgressBar1();
-  bar->SetVisible(false);
-  bar->SetValue(bar->Min());
+  StageReport& bar = Stages();
+  bar.SetProgressVisible(false);
+  bar.SetProgressValue(bar.ProgressMin());
   Main_Menu().Counter = 0;
   Main_Menu().Processing_Stop_value = 500;
-  bar->SetMin(0);
-  bar->SetMax(500);
-  bar->SetVisible(true);
-  bar->SetValue(bar->Min());
+  bar.SetProgressMin(0);
+  bar.SetProgressMax(500);
+  bar.SetProgressVisible(true);
+  bar.SetProgressValue(bar.ProgressMin());
   Main_Menu().processing_stop = vbFalse;
   Main_Menu().Timer11()->SetEnabled(true);
 }
@@ -116,7 +116,7 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
   KeepBuildInstant(plan.instant);
 
   ShowProgressStart();
-  DVD_KEL_main().Label10()->SetCaption(image::RemainingTimeCaption(plan.totalSectors, &menu.remain_play_time));
+  Stages().SetRemainingTime(image::RemainingTimeCaption(plan.totalSectors, &menu.remain_play_time));
   menu.Timer12()->SetEnabled(true);
   vb::DoEvents();
 
@@ -207,7 +207,7 @@ ImageBuildOutcome CreateDiscImage() {
   // image is not deleted under it.
   std::optional<win::NameLock> held;
   try {
-    ImageFileName = DiscImagePath(ImageFileName, DVD_KEL_main().Directory_Encoding_vob_files);
+    ImageFileName = DiscImagePath(ImageFileName, DVD_KEL_main_state().Directory_Encoding_vob_files);
     Main_Menu().Save_UDF_File_Name = ImageFileName;
     ImageBuildOutcome refusal{};
     held = HoldImageName(ImageFileName, &refusal);
@@ -219,11 +219,12 @@ ImageBuildOutcome CreateDiscImage() {
   }
 
   int32_t need = 500 + 1000 * static_cast<int32_t>(VobFileCount);
-  if (!(need < Set_work_directory().Check_Disk_free_space)) {
+  if (!(need < Set_work_directory_state().Check_Disk_free_space)) {
     vb::MsgBox("You don't have enough disk space to create a DVD Image file!", vb::vbOKOnly);
-    DVD_KEL_main().Label8()->SetCaption("Stopped");
-    DVD_KEL_main().Stop_processing_flag = vbTrue;
-    DVD_KEL_main().Freeze_exit = vbFalse;
+    Stages().SetStageStatus(StageReport::DiscImage, "Stopped");
+    DVD_KEL_mainState& main = DVD_KEL_main_state();
+    main.Stop_processing_flag = vbTrue;
+    main.Freeze_exit = vbFalse;
     return ImageBuildOutcome::NoSpace;
   }
   return BuildImageFromFolder(ImageFileName);
