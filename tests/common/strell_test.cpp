@@ -1,5 +1,8 @@
 #include "strell_test.h"
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -69,4 +72,15 @@ std::vector<std::string> StrellTest::BoxTexts() const {
   std::vector<std::string> v;
   for (auto& b : script_.log) v.push_back(b.text);
   return v;
+}
+
+SmallDisk::SmallDisk(const std::string& hostFolder, long long bytes) : folder_(hostFolder) {
+  std::filesystem::create_directories(hostFolder);
+  if (::geteuid() != 0) return;
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  mounted_ = ::mount("tmpfs", hostFolder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
 }

@@ -42,6 +42,20 @@ struct EndProcessCalled {
   int code;
 };
 
+// A small disk of its own (tmpfs) mounted at a host folder for the life of the
+// object, as a disk mounted below a drive's root. Mounting needs root: Mounted()
+// is false elsewhere and the caller skips.
+class SmallDisk {
+public:
+  SmallDisk(const std::string& hostFolder, long long bytes);
+  ~SmallDisk();
+  bool Mounted() const { return mounted_; }
+
+private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
 // Where the source tree and the built binaries are.
 std::string SourceDir();
 std::string BinDir();
