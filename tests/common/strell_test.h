@@ -56,6 +56,19 @@ private:
   bool mounted_ = false;
 };
 
+// Another process holds the name lock (win::NameLock) of a Windows path, as a
+// second station would, until Release() or the end of the object.
+class NameHeldElsewhere {
+public:
+  explicit NameHeldElsewhere(const std::string& winPath);
+  ~NameHeldElsewhere() { Release(); }
+  void Release();
+
+private:
+  int pid_ = -1;
+  int release_[2] = {-1, -1};
+};
+
 // Where the source tree and the built binaries are.
 std::string SourceDir();
 std::string BinDir();

@@ -135,37 +135,6 @@ TEST_F(Files, AtomicWriteReplacesWholeAndLeavesNoTemp) {
 
 namespace {
 
-// A process of its own holds `lock` on the name until told through the pipe.
-struct LockHolder {
-  pid_t pid = -1;
-  int release[2] = {-1, -1};
-  explicit LockHolder(const std::string& winPath) {
-    int held[2];
-    EXPECT_EQ(::pipe(held), 0);
-    EXPECT_EQ(::pipe(release), 0);
-    pid = ::fork();
-    if (pid == 0) {
-      auto lock = win::NameLock::TryHold(winPath);
-      char c = lock ? 'y' : 'n';
-      [[maybe_unused]] ssize_t w = ::write(held[1], &c, 1);
-      [[maybe_unused]] ssize_t r = ::read(release[0], &c, 1);
-      ::_exit(0);
-    }
-    char c = 0;
-    EXPECT_EQ(::read(held[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
-    ::close(held[0]);
-    ::close(held[1]);
-  }
-  void Release() {
-    if (pid <= 0) return;
-    [[maybe_unused]] ssize_t w = ::write(release[1], "x", 1);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
-  }
-  ~LockHolder() { Release(); }
-};
-
 void MakeOld(const std::string& path) {
   timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
   ::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
@@ -260,7 +229,7 @@ TEST_F(Files, DeadLeftoversGoAndEverythingElseStays) {
 
 TEST_F(Files, NameLockRefusesAnotherProcessUntilItEnds) {
   {
-    LockHolder other("D:\\DVD_kel.dvi");
+    NameHeldElsewhere other("D:\\DVD_kel.dvi");
     EXPECT_FALSE(win::NameLock::TryHold("D:\\DVD_kel.dvi").has_value());
     EXPECT_TRUE(win::NameLock::TryHold("D:\\other.dvi").has_value());
   }
