@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   vb::InstallTerminationHandler();
+  // Before the main window loads, so that no box of its load waits unattended.
+  StartAutomation();
   try {
     DVD_KEL_main().Show();
   } catch (const std::exception& e) {
@@ -34,7 +36,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "strell-dvd: %s\n", e.what());
     return 1;
   }
-  StartAutomation();
   int code = app.exec();
   if (vb::TerminationRequested()) {
     // Whatever ran has returned and cleaned up: now the end that Exit takes.
