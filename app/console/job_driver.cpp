@@ -1,7 +1,6 @@
 #include "console/job_driver.h"
 
-#include <cstdio>
-
+#include "common/traps.h"
 #include "ifo/ifo_stage.h"
 #include "image/Main_Menu.h"
 #include "image/UDF_Start.h"
@@ -13,7 +12,7 @@ void JobDriver::RunDroppedJob() {
     Main_Menu().Show();
     CreateDiscImage();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "drop mode: %s\n", e.what());
+    NoteTrapCause("drop mode", e);
     vb::MsgBox(kSystemErrors, vb::vbExclamation, "Message");
   }
 }

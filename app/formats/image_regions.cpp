@@ -40,71 +40,170 @@ const std::string_view kDotDot{"\1", 1};
 
 // --- UDF ---------------------------------------------------------------------
 
+// Tag identifiers (ECMA-167 3/7.2.1, 4/7.2.1).
+enum TagId : uint16_t {
+  kPrimaryVolumeTag = 1,
+  kAnchorTag = 2,
+  kImplementationUseVolumeTag = 4,
+  kPartitionTag = 5,
+  kLogicalVolumeTag = 6,
+  kUnallocatedSpaceTag = 7,
+  kTerminatingTag = 8,
+  kIntegrityTag = 9,
+  kFileSetTag = 256,
+  kFileIdentifierTag = 257,
+  kFileEntryTag = 261,
+  kExtendedAttributeHeaderTag = 262,
+};
+
+// Field offsets of each descriptor, from its first byte (its tag).
+namespace pvd {  // Primary Volume Descriptor, ECMA-167 3/10.1
+constexpr int kSequenceNumber = 16, kNumber = 20, kVolumeId = 24, kVolumeSequenceNumber = 56,
+              kMaxVolumeSequenceNumber = 58, kInterchangeLevel = 60, kMaxInterchangeLevel = 62,
+              kCharacterSetList = 64, kMaxCharacterSetList = 68, kVolumeSetId = 72, kDescriptorCharset = 200,
+              kExplanatoryCharset = 264, kRecordingTime = 376, kImplementationId = 388;
+constexpr int16_t kCrcLength = 496;
+}  // namespace pvd
+namespace iuvd {  // Implementation Use Volume Descriptor, ECMA-167 3/10.4 with UDF 2.2.7
+constexpr int kSequenceNumber = 16, kImplementationId = 20, kCharset = 52, kLogicalVolumeId = 116,
+              kLvImplementationId = 352;
+constexpr int16_t kCrcLength = 496;
+}  // namespace iuvd
+namespace pd {  // Partition Descriptor, ECMA-167 3/10.5
+constexpr int kSequenceNumber = 16, kFlags = 20, kNumber = 22, kContents = 24, kAccessType = 184,
+              kStartingLocation = 188, kLength = 192, kImplementationId = 196;
+constexpr int16_t kCrcLength = 496;
+}  // namespace pd
+namespace lvd {  // Logical Volume Descriptor, ECMA-167 3/10.6, one type 1 partition map
+constexpr int kSequenceNumber = 16, kCharset = 20, kLogicalVolumeId = 84, kBlockSize = 212, kDomainId = 216,
+              kFileSetExtentLength = 248, kMapTableLength = 264, kPartitionMaps = 268, kImplementationId = 272,
+              kIntegrityExtentLength = 432, kIntegrityExtentLocation = 436, kMapType = 440, kMapLength = 441,
+              kMapVolumeSequenceNumber = 442, kMapPartitionNumber = 444;
+constexpr int16_t kCrcLength = 430;
+}  // namespace lvd
+namespace usd {  // Unallocated Space Descriptor, ECMA-167 3/10.8
+constexpr int kSequenceNumber = 16, kAllocationDescriptors = 20;
+constexpr int16_t kCrcLength = 8;
+}  // namespace usd
+namespace td {  // Terminating Descriptor, ECMA-167 3/10.9
+constexpr int16_t kCrcLength = 496;
+}  // namespace td
+namespace lvid {  // Logical Volume Integrity Descriptor, ECMA-167 3/10.10 with UDF 2.2.6
+constexpr int kRecordingTime = 16, kIntegrityType = 28, kNextUniqueId = 40, kPartitions = 72,
+              kImplementationUseLength = 76, kFreeSpaceTable = 80, kSizeTable = 84, kImplementationId = 88,
+              kFiles = 120, kDirectories = 124, kMinReadRevision = 128, kMinWriteRevision = 130,
+              kMaxWriteRevision = 132;
+constexpr int16_t kCrcLength = 118;
+}  // namespace lvid
+namespace avdp {  // Anchor Volume Descriptor Pointer, ECMA-167 3/10.2
+constexpr int kMainLength = 16, kMainLocation = 20, kReserveLength = 24, kReserveLocation = 28;
+constexpr int16_t kCrcLength = 496;
+}  // namespace avdp
+namespace fsd {  // File Set Descriptor, ECMA-167 4/14.1
+constexpr int kRecordingTime = 16, kInterchangeLevel = 28, kMaxInterchangeLevel = 30, kCharacterSetList = 32,
+              kMaxCharacterSetList = 36, kLogicalVolumeIdCharset = 48, kLogicalVolumeId = 112,
+              kFileSetCharset = 240, kFileSetId = 304, kCopyrightFileId = 336, kAbstractFileId = 368,
+              kRootIcbLength = 400, kRootIcbBlock = 404, kDomainId = 416;
+constexpr int16_t kCrcLength = 496;
+}  // namespace fsd
+namespace fe {  // File Entry, ECMA-167 4/14.9, with its extended attributes (4/14.10)
+constexpr int kStrategyType = 20, kMaxEntries = 24, kFileType = 27, kIcbFlags = 34, kUid = 36, kGid = 40,
+              kPermissions = 44, kLinkCount = 48, kInformationLength = 56, kBlocksRecorded = 64,
+              kAccessTime = 72, kModificationTime = 84, kAttributeTime = 96, kCheckpoint = 108,
+              kImplementationId = 128, kUniqueId = 160, kEaLength = 168, kAdLength = 172;
+// The extended attribute header descriptor and the two implementation-use attributes.
+constexpr int kEaHeader = 176, kEaImplementationLocation = 192, kEaApplicationLocation = 196;
+constexpr int kFreeSpaceType = 200, kFreeSpaceSubtype = 204, kFreeSpaceLength = 208, kFreeSpaceIuLength = 212,
+              kFreeSpaceId = 216, kFreeSpaceChecksum = 248;
+constexpr int kCgmsType = 252, kCgmsSubtype = 256, kCgmsLength = 260, kCgmsIuLength = 264, kCgmsId = 268,
+              kCgmsChecksum = 300;
+// The one short_ad after the attributes.
+constexpr int kExtentLength = 308, kExtentBlock = 312;
+constexpr int16_t kCrcLength = 300;
+constexpr int16_t kEaHeaderCrcLength = 8;
+}  // namespace fe
+namespace fid {  // File Identifier Descriptor, ECMA-167 4/14.4
+constexpr int kVersion = 16, kCharacteristics = 18, kIdLength = 19, kIcbLength = 20, kIcbBlock = 24,
+              kCompressionId = 38, kName = 39;
+constexpr int kFixedLength = 38;
+}  // namespace fid
+
+// Writes a tag at `pos` of the head area and lists it for the CRC pass.
+void Tag(HeadArea& head, TagList& tags, int64_t pos, uint16_t id, uint16_t serial, uint32_t location,
+         int16_t crcLength, bool zeroSerial = false) {
+  PutTag(head.data() + pos, id, serial, location);
+  tags.push_back({.position = pos, .crcLength = crcLength, .zeroSerial = zeroSerial});
+}
+
+int64_t Pos(int64_t sector, int64_t offset = 0) { return sector * kSectorSize + offset; }
+
 // The volume descriptor sequence at `first` (32 or 48): PVD, IUVD, PD, LVD, USD, TD.
-void BuildVolumeSequence(const ImagePlan& plan, HeadArea& head, int64_t first) {
+TagList BuildVolumeSequence(const ImagePlan& plan, HeadArea& head, int64_t first) {
   const std::string label = VolumeLabel(plan.instant);
-  uint32_t loc = U32(first);
+  const uint32_t loc = U32(first);
+  TagList tags;
 
-  uint8_t* pvd = At(head, first);
-  PutLE32(pvd + 16, 0);
-  PutLE32(pvd + 20, 0);
-  PutDstring(pvd + 24, 32, label);
-  PutLE16(pvd + 56, 1);
-  PutLE16(pvd + 58, 1);
-  PutLE16(pvd + 60, 2);
-  PutLE16(pvd + 62, 2);
-  PutLE32(pvd + 64, 1);
-  PutLE32(pvd + 68, 1);
-  PutDstring(pvd + 72, 128, "2850419A4_Quorm_Quorm_Quorm");
-  PutCharspec(pvd + 200);
-  PutCharspec(pvd + 264);
-  PutUdfTimestamp(pvd + 376, plan.instant);
-  PutImplementationId(pvd + 388);
-  PutTag(pvd, 1, 1, loc);
+  uint8_t* d = At(head, first);
+  PutLE32(d + pvd::kSequenceNumber, 0);
+  PutLE32(d + pvd::kNumber, 0);
+  PutDstring(d + pvd::kVolumeId, 32, label);
+  PutLE16(d + pvd::kVolumeSequenceNumber, 1);
+  PutLE16(d + pvd::kMaxVolumeSequenceNumber, 1);
+  PutLE16(d + pvd::kInterchangeLevel, 2);
+  PutLE16(d + pvd::kMaxInterchangeLevel, 2);
+  PutLE32(d + pvd::kCharacterSetList, 1);
+  PutLE32(d + pvd::kMaxCharacterSetList, 1);
+  PutDstring(d + pvd::kVolumeSetId, 128, "2850419A4_Quorm_Quorm_Quorm");
+  PutCharspec(d + pvd::kDescriptorCharset);
+  PutCharspec(d + pvd::kExplanatoryCharset);
+  PutUdfTimestamp(d + pvd::kRecordingTime, plan.instant);
+  PutImplementationId(d + pvd::kImplementationId);
+  Tag(head, tags, Pos(first), kPrimaryVolumeTag, 1, loc, pvd::kCrcLength);
 
-  uint8_t* iuvd = At(head, first + 1);
-  PutLE32(iuvd + 16, 1);
-  PutRegid(iuvd + 20, 0x00, "*UDF LV Info", kUdf102Suffix);
-  PutCharspec(iuvd + 52);
-  PutDstring(iuvd + 116, 128, label);
-  PutImplementationId(iuvd + 352);
-  PutTag(iuvd, 4, 1, loc + 1);
+  d = At(head, first + 1);
+  PutLE32(d + iuvd::kSequenceNumber, 1);
+  PutRegid(d + iuvd::kImplementationId, 0x00, "*UDF LV Info", kUdf102Suffix);
+  PutCharspec(d + iuvd::kCharset);
+  PutDstring(d + iuvd::kLogicalVolumeId, 128, label);
+  PutImplementationId(d + iuvd::kLvImplementationId);
+  Tag(head, tags, Pos(first + 1), kImplementationUseVolumeTag, 1, loc + 1, iuvd::kCrcLength);
 
-  uint8_t* pd = At(head, first + 2);
-  PutLE32(pd + 16, 2);
-  PutLE16(pd + 20, 1);
-  PutLE16(pd + 22, 0);
-  PutRegid(pd + 24, 0x02, "+NSR02");
-  PutLE32(pd + 184, 1);
-  PutLE32(pd + 188, U32(kPartitionStart));
-  PutLE32(pd + 192, U32(plan.PartitionLength()));
-  PutImplementationId(pd + 196);
-  PutTag(pd, 5, 1, loc + 2);
+  d = At(head, first + 2);
+  PutLE32(d + pd::kSequenceNumber, 2);
+  PutLE16(d + pd::kFlags, 1);
+  PutLE16(d + pd::kNumber, 0);
+  PutRegid(d + pd::kContents, 0x02, "+NSR02");
+  PutLE32(d + pd::kAccessType, 1);
+  PutLE32(d + pd::kStartingLocation, U32(kPartitionStart));
+  PutLE32(d + pd::kLength, U32(plan.PartitionLength()));
+  PutImplementationId(d + pd::kImplementationId);
+  Tag(head, tags, Pos(first + 2), kPartitionTag, 1, loc + 2, pd::kCrcLength);
 
-  uint8_t* lvd = At(head, first + 3);
-  PutLE32(lvd + 16, 3);
-  PutCharspec(lvd + 20);
-  PutDstring(lvd + 84, 128, label);
-  PutLE32(lvd + 212, U32(kSectorSize));
-  PutRegid(lvd + 216, 0x00, "*OSTA UDF Compliant", std::string_view("\x02\x01\x03", 3));
-  PutLE32(lvd + 248, 4096);  // file set descriptor extent: block 0 of partition 0
-  PutLE32(lvd + 264, 6);
-  PutLE32(lvd + 268, 1);
-  PutImplementationId(lvd + 272);
-  PutLE32(lvd + 432, 4096);
-  PutLE32(lvd + 436, U32(kIntegritySector));
-  lvd[440] = 1;
-  lvd[441] = 6;
-  PutLE16(lvd + 442, 1);
-  PutLE16(lvd + 444, 0);
-  PutTag(lvd, 6, 1, loc + 3);
+  d = At(head, first + 3);
+  PutLE32(d + lvd::kSequenceNumber, 3);
+  PutCharspec(d + lvd::kCharset);
+  PutDstring(d + lvd::kLogicalVolumeId, 128, label);
+  PutLE32(d + lvd::kBlockSize, U32(kSectorSize));
+  PutRegid(d + lvd::kDomainId, 0x00, "*OSTA UDF Compliant", std::string_view("\x02\x01\x03", 3));
+  PutLE32(d + lvd::kFileSetExtentLength, 4096);  // file set descriptor extent: block 0 of partition 0
+  PutLE32(d + lvd::kMapTableLength, 6);
+  PutLE32(d + lvd::kPartitionMaps, 1);
+  PutImplementationId(d + lvd::kImplementationId);
+  PutLE32(d + lvd::kIntegrityExtentLength, 4096);
+  PutLE32(d + lvd::kIntegrityExtentLocation, U32(kIntegritySector));
+  d[lvd::kMapType] = 1;
+  d[lvd::kMapLength] = 6;
+  PutLE16(d + lvd::kMapVolumeSequenceNumber, 1);
+  PutLE16(d + lvd::kMapPartitionNumber, 0);
+  Tag(head, tags, Pos(first + 3), kLogicalVolumeTag, 1, loc + 3, lvd::kCrcLength);
 
-  uint8_t* usd = At(head, first + 4);
-  PutLE32(usd + 16, 4);
-  PutLE32(usd + 20, 0);
-  PutTag(usd, 7, 1, loc + 4);
+  d = At(head, first + 4);
+  PutLE32(d + usd::kSequenceNumber, 4);
+  PutLE32(d + usd::kAllocationDescriptors, 0);
+  Tag(head, tags, Pos(first + 4), kUnallocatedSpaceTag, 1, loc + 4, usd::kCrcLength);
 
-  PutTag(At(head, first + 5), 8, 0, loc + 5);
+  Tag(head, tags, Pos(first + 5), kTerminatingTag, 0, loc + 5, td::kCrcLength);
+  return tags;
 }
 
 // The fields every File Entry of the image shares (root, VIDEO_TS, files).
@@ -118,78 +217,94 @@ struct EntryFields {
   uint64_t uniqueId;
   uint16_t eaSerial;
   uint32_t extentBlock;
+  bool zeroSerials = false;   // the CRC pass sets both tags' serial to 0
 };
 
-void PutFileEntry(uint8_t* fe, const EntryFields& e, const BuildInstant& t) {
-  PutLE16(fe + 20, 4);       // strategy 4
-  PutLE16(fe + 24, 1);
-  fe[27] = e.fileType;
-  PutLE16(fe + 34, 0x0230);  // short_ad, non-relocatable, archive, contiguous
-  PutLE32(fe + 36, 0xFFFFFFFF);
-  PutLE32(fe + 40, 0xFFFFFFFF);
-  PutLE32(fe + 44, e.permissions);
-  PutLE16(fe + 48, e.linkCount);
-  PutLE64(fe + 56, e.length);
-  PutLE64(fe + 64, e.blocksRecorded);
-  PutUdfTimestamp(fe + 72, t);
-  PutUdfTimestamp(fe + 84, t);
-  PutUdfTimestamp(fe + 96, t);
-  PutLE32(fe + 108, 1);
-  PutImplementationId(fe + 128);
-  PutLE64(fe + 160, e.uniqueId);
-  PutLE32(fe + 168, 132);
-  PutLE32(fe + 172, 8);
+void PutFileEntry(HeadArea& head, TagList& tags, int64_t pos, const EntryFields& e, const BuildInstant& t) {
+  uint8_t* d = head.data() + pos;
+  PutLE16(d + fe::kStrategyType, 4);
+  PutLE16(d + fe::kMaxEntries, 1);
+  d[fe::kFileType] = e.fileType;
+  PutLE16(d + fe::kIcbFlags, 0x0230);  // short_ad, non-relocatable, archive, contiguous
+  PutLE32(d + fe::kUid, 0xFFFFFFFF);
+  PutLE32(d + fe::kGid, 0xFFFFFFFF);
+  PutLE32(d + fe::kPermissions, e.permissions);
+  PutLE16(d + fe::kLinkCount, e.linkCount);
+  PutLE64(d + fe::kInformationLength, e.length);
+  PutLE64(d + fe::kBlocksRecorded, e.blocksRecorded);
+  PutUdfTimestamp(d + fe::kAccessTime, t);
+  PutUdfTimestamp(d + fe::kModificationTime, t);
+  PutUdfTimestamp(d + fe::kAttributeTime, t);
+  PutLE32(d + fe::kCheckpoint, 1);
+  PutImplementationId(d + fe::kImplementationId);
+  PutLE64(d + fe::kUniqueId, e.uniqueId);
+  PutLE32(d + fe::kEaLength, 132);
+  PutLE32(d + fe::kAdLength, 8);
   // Extended attributes: header, then "*UDF FreeEASpace" and "*UDF DVD CGMS Info".
-  PutLE32(fe + 192, 24);
-  PutLE32(fe + 196, 132);
-  PutLE32(fe + 200, 2048);
-  fe[204] = 1;
-  PutLE32(fe + 208, 52);
-  PutLE32(fe + 212, 4);
-  PutRegid(fe + 216, 0x00, "*UDF FreeEASpace", kUdf102Suffix);
-  PutLE16(fe + 248, 0x0561);
-  PutLE32(fe + 252, 2048);
-  fe[256] = 1;
-  PutLE32(fe + 260, 56);
-  PutLE32(fe + 264, 8);
-  PutRegid(fe + 268, 0x00, "*UDF DVD CGMS Info", kUdf102Suffix);
-  PutLE16(fe + 300, 0x0549);
-  PutLE32(fe + 308, static_cast<uint32_t>(e.length));
-  PutLE32(fe + 312, e.extentBlock);
-  PutTag(fe + 176, 262, e.eaSerial, e.block);
-  PutTag(fe, 261, 0, e.block);
+  PutLE32(d + fe::kEaImplementationLocation, 24);
+  PutLE32(d + fe::kEaApplicationLocation, 132);
+  PutLE32(d + fe::kFreeSpaceType, 2048);
+  d[fe::kFreeSpaceSubtype] = 1;
+  PutLE32(d + fe::kFreeSpaceLength, 52);
+  PutLE32(d + fe::kFreeSpaceIuLength, 4);
+  PutRegid(d + fe::kFreeSpaceId, 0x00, "*UDF FreeEASpace", kUdf102Suffix);
+  PutLE16(d + fe::kFreeSpaceChecksum, 0x0561);
+  PutLE32(d + fe::kCgmsType, 2048);
+  d[fe::kCgmsSubtype] = 1;
+  PutLE32(d + fe::kCgmsLength, 56);
+  PutLE32(d + fe::kCgmsIuLength, 8);
+  PutRegid(d + fe::kCgmsId, 0x00, "*UDF DVD CGMS Info", kUdf102Suffix);
+  PutLE16(d + fe::kCgmsChecksum, 0x0549);
+  PutLE32(d + fe::kExtentLength, static_cast<uint32_t>(e.length));
+  PutLE32(d + fe::kExtentBlock, e.extentBlock);
+  // The header first: the entry's CRC covers it.
+  Tag(head, tags, pos + fe::kEaHeader, kExtendedAttributeHeaderTag, e.eaSerial, e.block, fe::kEaHeaderCrcLength,
+      e.zeroSerials);
+  Tag(head, tags, pos, kFileEntryTag, 0, e.block, fe::kCrcLength, e.zeroSerials);
 }
 
-// A File Identifier Descriptor; returns its padded length.
-int PutFileIdentifier(uint8_t* p, uint16_t serial, uint32_t dirBlock, uint8_t characteristics,
-                      uint32_t icbBlock, std::string_view name) {
-  int idLen = name.empty() ? 0 : static_cast<int>(name.size()) + 1;
-  int len = (38 + idLen + 3) / 4 * 4;
-  std::memset(p, 0, len);
-  PutLE16(p + 16, 1);
-  p[18] = characteristics;
-  p[19] = static_cast<uint8_t>(idLen);
-  PutLE32(p + 20, 2048);
-  PutLE32(p + 24, icbBlock);
+// The fields of one File Identifier Descriptor.
+struct IdentifierFields {
+  uint16_t serial;
+  uint32_t dirBlock;          // tag location: the directory's block
+  uint8_t characteristics;    // 0x02 directory, 0x08 parent
+  uint32_t icbBlock;          // the File Entry it names
+  std::string_view name;      // empty for the parent entry
+  bool zeroSerial = false;
+};
+
+// Returns the descriptor's padded length.
+int PutFileIdentifier(HeadArea& head, TagList& tags, int64_t pos, const IdentifierFields& f) {
+  uint8_t* d = head.data() + pos;
+  int idLen = f.name.empty() ? 0 : static_cast<int>(f.name.size()) + 1;
+  int len = (fid::kFixedLength + idLen + 3) / 4 * 4;
+  std::memset(d, 0, len);
+  PutLE16(d + fid::kVersion, 1);
+  d[fid::kCharacteristics] = f.characteristics;
+  d[fid::kIdLength] = static_cast<uint8_t>(idLen);
+  PutLE32(d + fid::kIcbLength, 2048);
+  PutLE32(d + fid::kIcbBlock, f.icbBlock);
   if (idLen) {
-    p[38] = 0x08;
-    PutText(p + 39, name);
+    d[fid::kCompressionId] = 0x08;
+    PutText(d + fid::kName, f.name);
   }
-  PutTag(p, 257, serial, dirBlock);
+  Tag(head, tags, pos, kFileIdentifierTag, f.serial, f.dirBlock, static_cast<int16_t>(len - 16), f.zeroSerial);
   return len;
 }
 
 // File k's unique id: the decimal digits of 10 + k read as hexadecimal digits.
 uint64_t FileUniqueId(int k) { return std::stoull(std::to_string(10 + k), nullptr, 16); }
 
-void StampTag(HeadArea& head, int64_t pos, int16_t length, bool zeroSerial, const CrcFunction& crc) {
-  uint8_t* tag = head.data() + pos;
-  uint16_t c = crc(tag + 16, length);
+void StampTag(HeadArea& head, const DescriptorTag& t, const CrcFunction& crc) {
+  uint8_t* tag = head.data() + t.position;
+  uint16_t c = crc(tag + 16, t.crcLength);
   PutLE16(tag + 8, c);
-  PutLE16(tag + 10, static_cast<uint16_t>(length));
-  if (zeroSerial) tag[6] = 0;
+  PutLE16(tag + 10, static_cast<uint16_t>(t.crcLength));
+  if (t.zeroSerial) tag[6] = 0;
   tag[4] = TagChecksum(tag);
 }
+
+void Append(TagList& to, TagList more) { to.insert(to.end(), more.begin(), more.end()); }
 
 }  // namespace
 
@@ -205,7 +320,7 @@ std::vector<Region> HeadRegions(const ImagePlan& plan) {
   };
 }
 
-void BuildBridgeDescriptors(const ImagePlan& plan, HeadArea& head) {
+TagList BuildBridgeDescriptors(const ImagePlan& plan, HeadArea& head) {
   const BuildInstant& t = plan.instant;
   uint8_t* pvd = At(head, kBridgeSector);
   std::memset(pvd, ' ', 883);
@@ -247,62 +362,66 @@ void BuildBridgeDescriptors(const ImagePlan& plan, HeadArea& head) {
     PutText(d + 1, kVrs[i]);
     d[6] = 0x01;
   }
+  return {};  // ISO 9660 and volume recognition: no tags
 }
 
-void BuildMainVolumeSequence(const ImagePlan& plan, HeadArea& head) {
-  BuildVolumeSequence(plan, head, kMainSequenceSector);
+TagList BuildMainVolumeSequence(const ImagePlan& plan, HeadArea& head) {
+  return BuildVolumeSequence(plan, head, kMainSequenceSector);
 }
 
-void BuildReserveVolumeSequence(const ImagePlan& plan, HeadArea& head) {
-  BuildVolumeSequence(plan, head, kReserveSequenceSector);
+TagList BuildReserveVolumeSequence(const ImagePlan& plan, HeadArea& head) {
+  return BuildVolumeSequence(plan, head, kReserveSequenceSector);
 }
 
-void BuildIntegritySequence(const ImagePlan& plan, HeadArea& head) {
-  uint8_t* lvid = At(head, kIntegritySector);
-  PutUdfTimestamp(lvid + 16, plan.instant);
-  PutLE32(lvid + 28, 1);             // Close Integrity Descriptor
-  PutLE64(lvid + 40, 0x1000);        // next unique id
-  PutLE32(lvid + 72, 1);
-  PutLE32(lvid + 76, 46);
-  PutLE32(lvid + 80, 0);             // free space
-  PutLE32(lvid + 84, U32(plan.PartitionLength()));
-  PutImplementationId(lvid + 88);
-  PutLE32(lvid + 120, U32(plan.FileCount()));
-  PutLE32(lvid + 124, 2);
-  PutLE16(lvid + 128, 0x0102);
-  PutLE16(lvid + 130, 0x0102);
-  PutLE16(lvid + 132, 0x0102);
-  PutTag(lvid, 9, 0, U32(kIntegritySector));
-  PutTag(At(head, kIntegritySector + 1), 8, 0, U32(kIntegritySector + 1));
+TagList BuildIntegritySequence(const ImagePlan& plan, HeadArea& head) {
+  TagList tags;
+  uint8_t* d = At(head, kIntegritySector);
+  PutUdfTimestamp(d + lvid::kRecordingTime, plan.instant);
+  PutLE32(d + lvid::kIntegrityType, 1);      // Close Integrity Descriptor
+  PutLE64(d + lvid::kNextUniqueId, 0x1000);
+  PutLE32(d + lvid::kPartitions, 1);
+  PutLE32(d + lvid::kImplementationUseLength, 46);
+  PutLE32(d + lvid::kFreeSpaceTable, 0);
+  PutLE32(d + lvid::kSizeTable, U32(plan.PartitionLength()));
+  PutImplementationId(d + lvid::kImplementationId);
+  PutLE32(d + lvid::kFiles, U32(plan.FileCount()));
+  PutLE32(d + lvid::kDirectories, 2);
+  PutLE16(d + lvid::kMinReadRevision, 0x0102);
+  PutLE16(d + lvid::kMinWriteRevision, 0x0102);
+  PutLE16(d + lvid::kMaxWriteRevision, 0x0102);
+  Tag(head, tags, Pos(kIntegritySector), kIntegrityTag, 0, U32(kIntegritySector), lvid::kCrcLength);
+  Tag(head, tags, Pos(kIntegritySector + 1), kTerminatingTag, 0, U32(kIntegritySector + 1), td::kCrcLength);
+  return tags;
 }
 
 namespace {
-void PutAnchorBody(uint8_t* p) {
-  PutLE32(p + 16, 32768);
-  PutLE32(p + 20, U32(kMainSequenceSector));
-  PutLE32(p + 24, 32768);
-  PutLE32(p + 28, U32(kReserveSequenceSector));
+void PutAnchorBody(uint8_t* d) {
+  PutLE32(d + avdp::kMainLength, 32768);
+  PutLE32(d + avdp::kMainLocation, U32(kMainSequenceSector));
+  PutLE32(d + avdp::kReserveLength, 32768);
+  PutLE32(d + avdp::kReserveLocation, U32(kReserveSequenceSector));
 }
 }  // namespace
 
-void BuildFirstAnchor(const ImagePlan&, HeadArea& head) {
-  uint8_t* a = At(head, kFirstAnchorSector);
-  PutAnchorBody(a);
-  PutTag(a, 2, 0, U32(kFirstAnchorSector));
+TagList BuildFirstAnchor(const ImagePlan&, HeadArea& head) {
+  TagList tags;
+  PutAnchorBody(At(head, kFirstAnchorSector));
+  Tag(head, tags, Pos(kFirstAnchorSector), kAnchorTag, 0, U32(kFirstAnchorSector), avdp::kCrcLength);
+  return tags;
 }
 
 Sector BuildClosingAnchor(const ImagePlan& plan) {
   Sector s{};
   PutAnchorBody(s.data());
-  PutTag(s.data(), 2, 0, U32(plan.ClosingAnchorSector()));
+  PutTag(s.data(), kAnchorTag, 0, U32(plan.ClosingAnchorSector()));
   // The body is the same in every image, so its CRC is a constant.
   PutLE16(s.data() + 8, 0xD701);
-  PutLE16(s.data() + 10, 496);
+  PutLE16(s.data() + 10, static_cast<uint16_t>(avdp::kCrcLength));
   s[4] = TagChecksum(s.data());
   return s;
 }
 
-void BuildIsoDirectories(const ImagePlan& plan, HeadArea& head) {
+TagList BuildIsoDirectories(const ImagePlan& plan, HeadArea& head) {
   const BuildInstant& t = plan.instant;
   static const uint8_t kPathL[26] = {0x01, 0x00, 0x03, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
                                      0x08, 0x00, 0x04, 0x01, 0x00, 0x00, 0x01, 0x00,
@@ -324,90 +443,87 @@ void BuildIsoDirectories(const ImagePlan& plan, HeadArea& head) {
   for (const DvdFile* f : plan.NameOrder())
     o += PutIsoRecord(dir + o, U32(f->startSector), U32(f->size), false, f->dvdName + ";1", t);
   dir[o] = 0;  // end of the records
+  return {};
 }
 
-void BuildFileSystem(const ImagePlan& plan, HeadArea& head) {
+TagList BuildFileSystem(const ImagePlan& plan, HeadArea& head) {
   const BuildInstant& t = plan.instant;
   const std::string label = VolumeLabel(t);
   const int n = plan.FileCount();
+  TagList tags;
 
-  uint8_t* fsd = At(head, kPartitionStart);
-  PutUdfTimestamp(fsd + 16, t);
-  PutLE16(fsd + 28, 3);
-  PutLE16(fsd + 30, 3);
-  PutLE32(fsd + 32, 1);
-  PutLE32(fsd + 36, 1);
-  PutCharspec(fsd + 48);
-  PutDstring(fsd + 112, 128, label);
-  PutCharspec(fsd + 240);
-  PutDstring(fsd + 304, 32, label);
-  PutDstring(fsd + 336, 32, "");
-  PutDstring(fsd + 368, 32, "");
-  PutLE32(fsd + 400, 2048);
-  PutLE32(fsd + 404, 2);  // root directory File Entry
-  PutRegid(fsd + 416, 0x00, "*OSTA UDF Compliant", std::string_view("\x02\x01\x03", 3));
-  PutTag(fsd, 256, 0, 0);
-  PutTag(At(head, kPartitionStart + 1), 8, 0, 1);
+  uint8_t* d = At(head, kPartitionStart);
+  PutUdfTimestamp(d + fsd::kRecordingTime, t);
+  PutLE16(d + fsd::kInterchangeLevel, 3);
+  PutLE16(d + fsd::kMaxInterchangeLevel, 3);
+  PutLE32(d + fsd::kCharacterSetList, 1);
+  PutLE32(d + fsd::kMaxCharacterSetList, 1);
+  PutCharspec(d + fsd::kLogicalVolumeIdCharset);
+  PutDstring(d + fsd::kLogicalVolumeId, 128, label);
+  PutCharspec(d + fsd::kFileSetCharset);
+  PutDstring(d + fsd::kFileSetId, 32, label);
+  PutDstring(d + fsd::kCopyrightFileId, 32, "");
+  PutDstring(d + fsd::kAbstractFileId, 32, "");
+  PutLE32(d + fsd::kRootIcbLength, 2048);
+  PutLE32(d + fsd::kRootIcbBlock, 2);  // root directory File Entry
+  PutRegid(d + fsd::kDomainId, 0x00, "*OSTA UDF Compliant", std::string_view("\x02\x01\x03", 3));
+  Tag(head, tags, Pos(kPartitionStart), kFileSetTag, 0, 0, fsd::kCrcLength);
+  Tag(head, tags, Pos(kPartitionStart + 1), kTerminatingTag, 0, 1, td::kCrcLength);
 
-  PutFileEntry(At(head, kPartitionStart + 2),
-               {2, 4, 0x14A5, 3, 88, 1, 0, 0, 3}, t);
-  uint8_t* rootDir = At(head, kPartitionStart + 3);
-  int o = PutFileIdentifier(rootDir, 0, 3, 0x0A, 2, "");
-  PutFileIdentifier(rootDir + o, 0, 3, 0x02, 4, "VIDEO_TS");
+  // Logical blocks 2-5: the root directory's entry and identifiers, then VIDEO_TS's.
+  PutFileEntry(head, tags, Pos(kPartitionStart + 2),
+               {.block = 2, .fileType = 4, .permissions = 0x14A5, .linkCount = 3, .length = 88,
+                .blocksRecorded = 1, .uniqueId = 0, .eaSerial = 0, .extentBlock = 3},
+               t);
+  int64_t rootDir = Pos(kPartitionStart + 3);
+  int o = PutFileIdentifier(head, tags, rootDir,
+                            {.serial = 0, .dirBlock = 3, .characteristics = 0x0A, .icbBlock = 2, .name = ""});
+  PutFileIdentifier(head, tags, rootDir + o,
+                    {.serial = 0, .dirBlock = 3, .characteristics = 0x02, .icbBlock = 4, .name = "VIDEO_TS"});
 
   const uint64_t dirLength = 40 + 52 * static_cast<uint64_t>(n);
-  PutFileEntry(At(head, kPartitionStart + 4),
-               {4, 4, 0x14A5, 1, dirLength, 1, 0x10, 1, 5}, t);
-  uint8_t* dir = At(head, kPartitionStart + 5);
-  o = PutFileIdentifier(dir, 0, 5, 0x0A, 2, "");
+  PutFileEntry(head, tags, Pos(kPartitionStart + 4),
+               {.block = 4, .fileType = 4, .permissions = 0x14A5, .linkCount = 1, .length = dirLength,
+                .blocksRecorded = 1, .uniqueId = 0x10, .eaSerial = 1, .extentBlock = 5},
+               t);
+  int64_t dir = Pos(kPartitionStart + 5);
+  o = PutFileIdentifier(head, tags, dir,
+                        {.serial = 0, .dirBlock = 5, .characteristics = 0x0A, .icbBlock = 2, .name = ""});
   for (int k = 1; k <= n; ++k)
-    o += PutFileIdentifier(dir + o, 1, 5, 0x00, U32(kFirstFileEntryBlock + k - 1), plan.files[k - 1].dvdName);
+    o += PutFileIdentifier(head, tags, dir + o,
+                           {.serial = 1, .dirBlock = 5, .characteristics = 0x00,
+                            .icbBlock = U32(kFirstFileEntryBlock + k - 1), .name = plan.files[k - 1].dvdName,
+                            .zeroSerial = true});
 
   for (int k = 1; k <= n; ++k) {
     const DvdFile& f = plan.files[k - 1];
     uint32_t block = U32(kFirstFileEntryBlock + k - 1);
-    PutFileEntry(At(head, kPartitionStart + block),
-                 {block, 5, 0x1084, 1, static_cast<uint64_t>(f.size), static_cast<uint64_t>(f.size / kSectorSize),
-                  FileUniqueId(k), 1, U32(f.startSector - kPartitionStart)},
+    PutFileEntry(head, tags, Pos(kPartitionStart + block),
+                 {.block = block, .fileType = 5, .permissions = 0x1084, .linkCount = 1,
+                  .length = static_cast<uint64_t>(f.size), .blocksRecorded = static_cast<uint64_t>(f.size / kSectorSize),
+                  .uniqueId = FileUniqueId(k), .eaSerial = 1, .extentBlock = U32(f.startSector - kPartitionStart),
+                  .zeroSerials = true},
                  t);
   }
+  return tags;
 }
 
-HeadArea BuildHeadArea(const ImagePlan& plan) {
+HeadArea BuildHeadArea(const ImagePlan& plan, TagList& tags) {
   HeadArea head(kHeadSectors * kSectorSize, 0);
-  BuildBridgeDescriptors(plan, head);
-  BuildMainVolumeSequence(plan, head);
-  BuildReserveVolumeSequence(plan, head);
-  BuildIntegritySequence(plan, head);
-  BuildFirstAnchor(plan, head);
-  BuildIsoDirectories(plan, head);
-  BuildFileSystem(plan, head);
+  tags.clear();
+  for (auto* build : {BuildBridgeDescriptors, BuildMainVolumeSequence, BuildReserveVolumeSequence,
+                      BuildIntegritySequence, BuildFirstAnchor, BuildIsoDirectories, BuildFileSystem})
+    Append(tags, build(plan, head));
   return head;
 }
 
-void StampDescriptorCrcs(const ImagePlan& plan, HeadArea& head, const CrcFunction& crc) {
-  struct Stamp {
-    int64_t sector, offset;
-    int16_t length;
-  };
-  static const Stamp kFixed[] = {
-      {32, 0, 496}, {33, 0, 496}, {34, 0, 496}, {35, 0, 430}, {36, 0, 8}, {37, 0, 496},
-      {48, 0, 496}, {49, 0, 496}, {50, 0, 496}, {51, 0, 430}, {52, 0, 8}, {53, 0, 496},
-      {64, 0, 118}, {65, 0, 496}, {256, 0, 496},
-      {261, 0, 496}, {262, 0, 496},
-      {263, 176, 8}, {263, 0, 300}, {264, 0, 24}, {264, 40, 32},
-      {265, 176, 8}, {265, 0, 300}, {266, 0, 24},
-  };
-  for (const Stamp& s : kFixed) StampTag(head, s.sector * kSectorSize + s.offset, s.length, false, crc);
-  // Exactly the identifiers and entries that were written, one per DVD file;
-  // an extended attribute header before the entry whose CRC covers it.
-  const int n = plan.FileCount();
-  for (int k = 0; k < n; ++k) StampTag(head, 266 * kSectorSize + 40 + 52 * k, 36, true, crc);
-  for (int k = 0; k < n; ++k) {
-    int64_t fe = (267 + k) * kSectorSize;
-    StampTag(head, fe + 176, 8, true, crc);
-    StampTag(head, fe, 300, true, crc);
-  }
+HeadArea BuildHeadArea(const ImagePlan& plan) {
+  TagList tags;
+  return BuildHeadArea(plan, tags);
+}
+
+void StampDescriptorCrcs(const TagList& tags, HeadArea& head, const CrcFunction& crc) {
+  for (const DescriptorTag& t : tags) StampTag(head, t, crc);
 }
 
 std::string RemainingTimeCaption(int64_t totalSectors, int32_t* minutes) {

@@ -2,6 +2,7 @@
 
 #include "common/settings_state.h"
 #include "common/shared_state.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/job_output.h"
@@ -63,7 +64,8 @@ void copy_formForm::logo_file_copy_processing() {
     std::string folder = win::AppPath() + "\\MENU_VOB\\Sample" + std::to_string(slot);
     win::MakeDirs(folder);  // a slot folder removed by hand is made again
     ShellCopy(Window(), LogoSourceFolder + "\\" + LogoFileName, folder + "\\" + LogoFileName);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("logo slot copy", e);
     vb::MsgBox("There are system errors, please check your system!!!", vb::vbExclamation, "Message");
   }
 }

@@ -1,11 +1,11 @@
 #include "ifo/ifo_stage.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/main_window_state.h"
 #include "common/shared_state.h"
 #include "common/stage_report.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
@@ -58,6 +58,19 @@ struct WriterScope {
   ~WriterScope() { --writersRunning; }
 };
 
+// The stage's own failure: the one place it sets JobAbortFlag itself.
+StageOutcome Aborted() {
+  JobAbortFlag = vbTrue;
+  return StageOutcome::Failed;
+}
+
+// A step that returned false has shown its message; the steps that fail set
+// JobAbortFlag, so it tells a failure from a refusal, and CancelFlag a stop.
+StageOutcome AfterStep() {
+  if (JobAbortFlag != vbTrue) return StageOutcome::Refused;
+  return CancelFlag == vbTrue ? StageOutcome::Stopped : StageOutcome::Failed;
+}
+
 bool RunWriters() {
   WriterScope scope;
   if (!WriteTitleSet() || JobAbortFlag == vbTrue) return false;
@@ -76,7 +89,7 @@ void ResetDropModeForTests() { dropModeClaimed = false; }
 
 void SetIfoWriterRunning(bool running) { writersRunning += running ? 1 : -1; }
 
-bool RunIfoStage() {
+StageOutcome RunIfoStage() {
   StageReport& report = Stages();
   auto& job = IFO_main();
   WriterScope stage;  // no drop run may start while the stage runs
@@ -95,12 +108,12 @@ bool RunIfoStage() {
   job.Combo2()->SetText(job.VOB_Directory);
   if (!EndsInVob(name)) {
     Say(" This is not a VOB file, Please put a VOB file !!!", kStyle304, "Detecting VOB file");
-    return false;
+    return StageOutcome::Refused;
   }
   job.Combo1()->SetText(input);
   if (job.Combo1()->Text().empty()) {
     Say(" Please select VOB file !!!");
-    return false;
+    return StageOutcome::Refused;
   }
   if (job.Combo2()->Text().empty()) job.Combo2()->SetText("C:\\");
 
@@ -110,10 +123,9 @@ bool RunIfoStage() {
       job.Combo1()->SetText("");
       job.Combo2()->SetText("");
     }
-    JobAbortFlag = vbTrue;
-    return false;
+    return Aborted();
   }
-  if (!VobSetFitsTheImage()) return false;
+  if (!VobSetFitsTheImage()) return AfterStep();
   if (VOB_List().IsLoaded()) VOB_List().Unload();
   bool accepted;
   if (VobFileCount == 1) {
@@ -122,33 +134,35 @@ bool RunIfoStage() {
     ShowVobList();
     accepted = TakeVobList();
   }
-  if (!accepted || JobAbortFlag == vbTrue) return false;
+  if (!accepted || JobAbortFlag == vbTrue) return AfterStep();
 
   try {
     ImageFileName = win::FileNamePart(job.Combo1()->Text());
     if (job.Combo1()->Text().empty()) {
       Say("Please select VOB file!");
-      return false;
+      return StageOutcome::Refused;
     }
     if (job.Combo2()->Text().empty()) {
       Say("Please select destination directory!");
-      return false;
+      return StageOutcome::Refused;
     }
-    if (!OutputDriveUsable(job.Combo2()->Text())) return false;
+    if (!OutputDriveUsable(job.Combo2()->Text())) return StageOutcome::Refused;
     if (!win::FileExists(job.Combo1()->Text())) {
       Say("There are not VOB files in this directory !!!");
-      return false;
+      return StageOutcome::Refused;
     }
     job.Copy_vob = job.Copy_vob_keeper;
-    if (!RunWriters()) return false;
+    if (!RunWriters()) return AfterStep();
     Virtual_drive_mapping().SetMappingFolder(job.Combo2()->Text());
     report.SetStageStatus(StageReport::IfoFiles, "Finished");
     report.SetStageStatus(StageReport::DiscImage, "Processing...");
     report.SetWorkStatus(" Creating DVD image file...");
-    return true;
-  } catch (const std::exception&) {
+    return StageOutcome::Done;
+  } catch (const std::exception& e) {
+    // The trap leaves JobAbortFlag as it is.
+    NoteTrapCause("IFO stage", e);
     Say("Internal error: IFO-001 !!!");
-    return false;
+    return StageOutcome::Failed;
   }
 }
 
@@ -191,7 +205,7 @@ bool TakeDroppedVob() {
     job.Drag_Dir_message_keeper = job.Combo1()->Text().substr(0, 2);
     job.DragDrop_Dir_path_flag1 = vbTrue;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "drop mode: %s\n", e.what());
+    NoteTrapCause("drop mode", e);
     Say(kSystemErrors);
   }
   return true;
@@ -223,7 +237,7 @@ bool RunDroppedWriters() {
     return WriteVideoManager() && JobAbortFlag != vbTrue;
   } catch (const std::exception& e) {
     // Nothing above may end the program; the writers report their own failures.
-    std::fprintf(stderr, "drop mode: %s\n", e.what());
+    NoteTrapCause("drop mode", e);
     Say(kSystemErrors);
     return false;
   }

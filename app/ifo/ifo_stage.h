@@ -1,10 +1,11 @@
 // Stage 2 of a job (IFO creation) and the command-line drop mode.
 #pragma once
+#include "common/stage_outcome.h"
 
 // Stage 2: the recorded file as the job's input, VOB set and probes, output
-// drive checks, then the title-set and video-manager writers. True when the
+// drive checks, then the title-set and video-manager writers. Done when the
 // navigation files and the placed VOBs are in the output folder.
-bool RunIfoStage();
+StageOutcome RunIfoStage();
 
 // Drop mode: takes the command-line VOB into the job (run by the job form's
 // load); TakeDroppedVob returns false when the dropped set cannot make a title

@@ -87,7 +87,7 @@ std::vector<uint8_t> SectorListBytes(const std::vector<uint32_t>& sectors) {
 
 // The scan's trap: the cause goes to standard error beside the system's message.
 bool ScanFailed(const char* what) {
-  std::fprintf(stderr, "navigation-pack scan: %s\n", what);
+  std::fprintf(stderr, "strell-dvd: navigation-pack scan: %s\n", what);
   SearchFile = nullptr;
   intake::Warn(intake::kWriterErrors);
   JobAbortFlag = vbTrue;

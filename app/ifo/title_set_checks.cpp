@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/stage_report.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/intake.h"
@@ -114,7 +115,8 @@ bool CheckTitleSetJob() {
     Stages().SetRemainingTime("");
     V_info().Label11()->SetCaption("");
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("title set checks", e);
     intake::Warn(intake::kWriterErrors);
     JobAbortFlag = vbTrue;
     return false;

@@ -7,6 +7,7 @@
 
 #include "common/main_window_state.h"
 #include "common/settings_state.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
@@ -104,7 +105,8 @@ bool WriteTitleSet() {
       NoteJobOutput(out + name);
     }
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("title set writer", e);
     RemoveJobOutput();
     vb::MsgBox("There are errors during processing, Please see help menu.", vb::vbExclamation, "Message");
     JobAbortFlag = vbTrue;

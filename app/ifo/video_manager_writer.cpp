@@ -5,6 +5,7 @@
 
 #include "common/shared_state.h"
 #include "common/main_window_state.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
@@ -49,7 +50,8 @@ bool WriteVideoManager() {
     if (PlaceVobFiles()) return true;
     RemoveJobOutput();
     return false;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("video manager writer", e);
     RemoveJobOutput();
     vb::MsgBox("There are system errors, please check your system!!!", vb::vbExclamation, "Message");
     JobAbortFlag = vbTrue;

@@ -7,6 +7,7 @@
 
 #include "common/shared_state.h"
 #include "common/main_window_state.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/copy_form.h"
 #include "ifo/ifo_state.h"
@@ -89,7 +90,8 @@ void CheckOutputDiskSpace() {
     auto freeBlocks = win::Bind<int32_t(const char*)>("DiskTool", "_Dt_GetNumOfLBOnDisk@4");
     FreeBlocks = freeBlocks(folder.c_str());
     FitsOnDisk = CopyByteTotal < FreeBlocks ? vbTrue : vbFalse;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("VOB placement", e);
     vb::MsgBox("There are system errors, please check your system!!!", vb::vbExclamation, "Message");
   }
 }

@@ -6,6 +6,7 @@
 #include "common/shared_state.h"
 #include "common/main_window_state.h"
 #include "common/stage_report.h"
+#include "common/traps.h"
 #include "image/Main_Menu.h"
 #include "image/folder_intake.h"
 #include "image/image_file.h"
@@ -88,12 +89,17 @@ void StopProgressDisplay() {
   menu.Timer12()->SetEnabled(false);
 }
 
-ImageBuildOutcome Trap(const std::exception& e) {
-  std::fprintf(stderr, "image build: %s\n", e.what());
-  vb::MsgBox("Interal error UDF-001.", vb::vbExclamation, "Message");
+// The one place the build sets JobAbortFlag: a build that failed ends the job.
+ImageBuildOutcome Aborted(ImageBuildOutcome outcome) {
   JobAbortFlag = -1;
+  return outcome;
+}
+
+ImageBuildOutcome Trap(const std::exception& e) {
+  NoteTrapCause("image build", e);
+  vb::MsgBox("Interal error UDF-001.", vb::vbExclamation, "Message");
   auto* rt = dynamic_cast<const vb::RuntimeError*>(&e);
-  return (rt && rt->Number() == vb::ErrDiskFull) ? ImageBuildOutcome::NoSpace : ImageBuildOutcome::Failed;
+  return Aborted((rt && rt->Number() == vb::ErrDiskFull) ? ImageBuildOutcome::NoSpace : ImageBuildOutcome::Failed);
 }
 
 const char kImageBusy[] = " is being created by another job, please try again later!";
@@ -109,9 +115,8 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
     plan = image::MakeImagePlan(image::TakeFolderForBuild(menu.Drop_dir_name), image::CaptureBuildInstant());
   } catch (const image::PlanRefusal& refusal) {
     vb::MsgBox(refusal.what(), vb::vbExclamation, "Message");
-    JobAbortFlag = -1;
     menu.StatusBar1()->SetSimpleText("");
-    return ImageBuildOutcome::Failed;
+    return Aborted(ImageBuildOutcome::Failed);
   }
   KeepBuildInstant(plan.instant);
 
@@ -121,8 +126,9 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
   vb::DoEvents();
 
   auto* getCksum = win::Bind<GetCksum_fn>("CRC_DLL", "_GetCksum@8");
-  image::HeadArea head = image::BuildHeadArea(plan);
-  image::StampDescriptorCrcs(plan, head, [getCksum](const uint8_t* data, int16_t n) { return getCksum(data, n); });
+  image::TagList tags;
+  image::HeadArea head = image::BuildHeadArea(plan, tags);
+  image::StampDescriptorCrcs(tags, head, [getCksum](const uint8_t* data, int16_t n) { return getCksum(data, n); });
 
   image::WriteHooks hooks;
   hooks.stopRequested = [] {

@@ -16,17 +16,19 @@
 #include "common/stage_report.h"
 #include "formats/val.h"
 #include "platform/vb_msgbox.h"
-#include "platform/win_dll.h"
 #include "platform/win_paths.h"
 #include "settings/Logo_choice.h"
 #include "settings/bitrate_planner.h"
+#include "settings/dialog_rows.h"
+#include "settings/project_patch.h"
 
 namespace {
 
 const char kZeroTimeMessage[] = "Encoding time can not be 00:00:00, please change!";
 
-// Marks wrong_letter for every character typed into a time field; the
-// character itself goes through.
+// Marks wrong_letter for every character typed into a time field (backspace
+// too). A non-digit empties the field, as the field's change handling would:
+// done here, since a full field would not change at all.
 class DigitKeyWatch : public QObject {
 public:
   explicit DigitKeyWatch(QObject* parent) : QObject(parent) {}
@@ -44,8 +46,6 @@ protected:
       }
       if (typed) {
         Advanced_table().wrong_letter = ToFlag(!digit);
-        // The change handling empties the field for a non-digit; a full field
-        // would not change, so it is emptied here.
         if (!digit) {
           static_cast<vb::TextBox*>(o)->SetText("");
           return true;
@@ -67,13 +67,6 @@ int32_t CopiesCount(const std::string& text) {
   const double v = std::nearbyint(Val(text));
   if (!(v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())) return 0;
   return static_cast<int32_t>(v);
-}
-
-int32_t CallHalv(const char* name, const std::string& path) {
-  return win::Bind<int32_t(const char*)>("HalvUpdate", name)(path.c_str());
-}
-int32_t CallHalv(const char* name, int32_t value) {
-  return win::Bind<int32_t(int32_t)>("HalvUpdate", name)(value);
 }
 
 }  // namespace
@@ -217,34 +210,15 @@ void Advanced_tableForm::Build(QWidget* w) {
   for (int n = 1; n <= 3; ++n) cg->addWidget(Check_[n], 2, n);
   dg->addWidget(copies, 1, 0, 1, 2);
 
-  auto* play = new QGroupBox(dvd);
-  play->setObjectName("Frame8");
-  auto* pg = new QVBoxLayout(play);
-  pg->addWidget(new vb::Label("Label10", "Play Mode:", play));
-  Option_[5] = new vb::OptionButton("Option5", "Single play", play);
-  Option_[6] = new vb::OptionButton("Option6", "Loop", play);
-  pg->addWidget(Option_[5]);
-  pg->addWidget(Option_[6]);
-  dg->addWidget(play, 2, 0);
-
-  auto* media = new QGroupBox(dvd);
-  media->setObjectName("Frame9");
-  auto* mg = new QVBoxLayout(media);
-  mg->addWidget(new vb::Label("Label12", "DVD-R Media:", media));
-  Option_[7] = new vb::OptionButton("Option7", "3.9GB", media);
-  Option_[8] = new vb::OptionButton("Option8", "4.7GB", media);
-  mg->addWidget(Option_[7]);
-  mg->addWidget(Option_[8]);
-  dg->addWidget(media, 2, 1);
+  dg->addWidget(OptionPair(dvd, "Frame8", "Label10", "Play Mode:", &Option_[5], "Option5", "Single play",
+                           &Option_[6], "Option6", "Loop"),
+                2, 0);
+  dg->addWidget(OptionPair(dvd, "Frame9", "Label12", "DVD-R Media:", &Option_[7], "Option7", "3.9GB",
+                           &Option_[8], "Option8", "4.7GB"),
+                2, 1);
   SSTab1_->addTab(dvd, "DVD Parameter");
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  Command1_ = new vb::CommandButton("Command1", "OK", w);
-  Command2_ = new vb::CommandButton("Command2", "Cancel", w);
-  buttons->addWidget(Command1_);
-  buttons->addWidget(Command2_);
-  outer->addLayout(buttons);
+  outer->addLayout(OkCancelRow(w, &Command1_, &Command2_));
 
   // Design state: NTSC, PCM, Loop and 4.7GB; Verify greyed, Preview ticked.
   Option_[2]->setEnabled(false);
@@ -457,8 +431,12 @@ void Advanced_tableForm::ApplyPreviewOption() {
   }
 }
 
+// A tick kept from an earlier run gives no logo menu once every sample is
+// gone: the writers would find no slot files.
 void Advanced_tableForm::ApplyAddLogoOption() {
-  DVD_KEL_main_state().DVD_Menu_activity = ToFlag(Check_[5]->Value() == 1);
+  bool sample = false;
+  for (int n = 1; n <= 10 && !sample; ++n) sample = LogoSlotPresent(n);
+  DVD_KEL_main_state().DVD_Menu_activity = ToFlag(Check_[5]->Value() == 1 && sample);
 }
 
 // --- Time fields and up-down buttons ---------------------------------------------------
@@ -568,14 +546,6 @@ void Advanced_tableForm::ApplyProperties() {
                    &temp_Option5, &temp_Option6, &temp_Option7, &temp_Option8};
   for (int n = 1; n <= 8; ++n) *kept[n] = ToFlag(Option_[n]->Value());
 
-  const std::string project = win::AppPath() + "\\Encoder.halv";
-  std::string halvError;
-  try {
-    CallHalv("_Halv_FileRead@4", project);
-  } catch (const std::exception& e) {
-    halvError = e.what();
-  }
-
   auto plan = [this, &m] {
     m.VideoPreference = 4;
     m.Duration_H = static_cast<int32_t>(Val(Advanced_Set_time.substr(0, 2)) * 3600);
@@ -593,18 +563,15 @@ void Advanced_tableForm::ApplyProperties() {
     AdjustVideoBitRate(plan(), "NTSC", audio, disc);
   }
 
-  if (halvError.empty()) {
-    try {
-      CallHalv("_Halv_SetAudioFormat@4", static_cast<int32_t>(m.AudioFormat));
-      CallHalv("_Halv_SetVideoBitrate@4", m.VideoBitRate);
-      CallHalv("_Halv_SetVideoPreference@4", static_cast<int32_t>(m.VideoPreference));
-      CallHalv("_Halv_FileWrite@4", project);
-    } catch (const std::exception& e) {
-      halvError = e.what();
-    }
-  }
   // The encoder would record with the old settings: say so on the work-status line.
-  if (!halvError.empty()) Stages().SetWorkStatus("Error: " + halvError);
+  try {
+    const int32_t rc = PatchProjectFile(ProjectFilePath(), {.audioFormat = static_cast<int32_t>(m.AudioFormat),
+                                                            .videoBitrate = m.VideoBitRate,
+                                                            .videoPreference = static_cast<int32_t>(m.VideoPreference)});
+    if (rc != 0) Stages().SetWorkStatus("Error: " + ProjectFilePath() + " was not patched (" + std::to_string(rc) + ")");
+  } catch (const std::exception& e) {
+    Stages().SetWorkStatus(std::string("Error: ") + e.what());
+  }
 
   ShowBitRate();
   temp_check5_Enable = Check_[5]->isEnabled();

@@ -6,6 +6,7 @@
 
 #include "common/shared_state.h"
 #include "settings/Advanced_table.h"
+#include "settings/dialog_rows.h"
 
 void Logo_choiceForm::Build(QWidget* w) {
   w->setWindowTitle("Select Logo");
@@ -33,13 +34,7 @@ void Logo_choiceForm::Build(QWidget* w) {
   grid->addWidget(Command4_, 5, 1);
   outer->addLayout(grid);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  Command1_ = new vb::CommandButton("Command1", "OK", w);
-  Command2_ = new vb::CommandButton("Command2", "Cancel", w);
-  buttons->addWidget(Command1_);
-  buttons->addWidget(Command2_);
-  outer->addLayout(buttons);
+  outer->addLayout(OkCancelRow(w, &Command1_, &Command2_));
   outer->setSizeConstraint(QLayout::SetFixedSize);
 
   QObject::connect(Command1_, &QPushButton::clicked, w, [this] { OK_Click(); });

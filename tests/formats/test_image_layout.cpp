@@ -71,8 +71,9 @@ std::vector<int64_t> Starts(const ImagePlan& p) {
 uint16_t Crc(const uint8_t* d, int16_t n) { return DescriptorCrc(d, static_cast<size_t>(n)); }
 
 HeadArea StampedHead(const ImagePlan& plan) {
-  HeadArea h = BuildHeadArea(plan);
-  StampDescriptorCrcs(plan, h, Crc);
+  TagList tags;
+  HeadArea h = BuildHeadArea(plan, tags);
+  StampDescriptorCrcs(tags, h, Crc);
   return h;
 }
 
@@ -192,9 +193,10 @@ TEST(ImageRegionsTest, AnchorsBeforeAndAfterTheCrcPass) {
   s.titles = {1073709056, 20480000};
   s.vtsBup = 22528;
   ImagePlan p = MakeImagePlan(Snap(s), k2001);
-  HeadArea h = BuildHeadArea(p);
+  TagList tags;
+  HeadArea h = BuildHeadArea(p, tags);
   EXPECT_EQ(BytesAt(h, 256, 0, 16), (ByteList{2, 0, 2, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}));
-  StampDescriptorCrcs(p, h, Crc);
+  StampDescriptorCrcs(tags, h, Crc);
   EXPECT_EQ(BytesAt(h, 256, 0, 16), (ByteList{2, 0, 2, 0, 0xCE, 0, 0, 0, 1, 0xD7, 0xF0, 1, 0, 1, 0, 0}));
   Sector closing = BuildClosingAnchor(p);
   EXPECT_EQ(BytesAt(closing.data(), 16),
@@ -204,7 +206,8 @@ TEST(ImageRegionsTest, AnchorsBeforeAndAfterTheCrcPass) {
 
 TEST(ImageRegionsTest, VolumeDescriptorSequences) {
   ImagePlan p = MakeImagePlan(Snap({}), k2026);
-  HeadArea h = BuildHeadArea(p);
+  TagList tags;
+  HeadArea h = BuildHeadArea(p, tags);
   const int checksums[] = {0x24, 0x28, 0x2A, 0x2C, 0x2E, 0x2F};
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(h[(32 + k) * kSectorSize + 4], checksums[k]) << "sector " << 32 + k;
@@ -224,7 +227,7 @@ TEST(ImageRegionsTest, VolumeDescriptorSequences) {
   EXPECT_EQ(LE32At(h, 34, 192), 825u - 262u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&h[32 * kSectorSize + 73]), 27), "2850419A4_Quorm_Quorm_Quorm");
 
-  StampDescriptorCrcs(p, h, Crc);
+  StampDescriptorCrcs(tags, h, Crc);
   EXPECT_EQ(BytesAt(h, 52, 4, 8), (ByteList{0xC2, 0, 1, 0, 0x6D, 0x0F, 8, 0}));
   EXPECT_EQ(BytesAt(h, 53, 4, 8), (ByteList{0x30, 0, 0, 0, 0, 0, 0xF0, 1}));
   EXPECT_EQ(BytesAt(h, 65, 4, 8), (ByteList{0x3C, 0, 0, 0, 0, 0, 0xF0, 1}));

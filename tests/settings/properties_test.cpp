@@ -77,6 +77,15 @@ TEST_F(Properties, LoadTakesTheSettingsFileBeforeTheFirstOk) {
   }
 }
 
+TEST_F(Properties, PropertiesMenuOpensTheDialogModeless) {
+  DVD_KEL_mainForm& m = DVD_KEL_main();
+  m.ShowProperties = nullptr;
+  m.Properties_main()->trigger();
+  EXPECT_TRUE(Advanced_table().Visible());
+  EXPECT_EQ(Advanced_table().Window()->windowTitle(), "Properties");
+  EXPECT_FALSE(Advanced_table().Window()->isModal());
+}
+
 TEST_F(Properties, MissingSettingsFileKeepsTheDesignState) {
   fs::remove(Home() + "/parameter_keeper");
   DVD_KEL_main().AudioFormat = 1;
@@ -207,6 +216,13 @@ TEST_F(Properties, KeptAddLogoValuesOutsideTheCheckRangeReadAsClear) {
     EXPECT_EQ(DVD_KEL_main().DVD_Menu_activity, c.menu) << c.kept;
     Advanced_table().Unload();
   }
+  // Ticked in an earlier run, but no sample is left.
+  EmptySlot(1);
+  Advanced_table().temp_check5 = 1;
+  Advanced_table().Load();
+  EXPECT_EQ(Advanced_table().Check5()->Value(), 1);
+  EXPECT_FALSE(Advanced_table().Check5()->isEnabled());
+  EXPECT_EQ(DVD_KEL_main().DVD_Menu_activity, vbFalse);
 }
 
 TEST_F(Properties, InputsLockWhileAJobRunsAlsoInAnOpenDialog) {
@@ -362,6 +378,12 @@ TEST_F(Properties, OkPatchesTheEncoderProjectFile) {
     EXPECT_LE(changed, 2u + 4 + 4 + 2 + 2 + 4);
     EXPECT_EQ(DVD_KEL_main().StatusBar2()->SimpleText(), " ");
   }
+  // A working copy that cannot be read is not replaced, and the operator is told.
+  fs::remove(project);
+  Advanced_table().Show();
+  Advanced_table().ApplyProperties();
+  EXPECT_FALSE(fs::exists(project));
+  EXPECT_EQ(DVD_KEL_main().StatusBar2()->SimpleText().rfind("Error: ", 0), 0u);
 }
 
 TEST_F(Properties, OkNormalisesTimeAndCopiesTexts) {

@@ -55,7 +55,7 @@ TEST_P(SettingsDisc, PlaysAsTheDialogsChose) {
   TestVobSet set;
   set.cells = 2;
   MakeTestVobSet(work, set);
-  ASSERT_TRUE(RunIfoStage()) << ::testing::PrintToString(BoxTexts());
+  ASSERT_EQ(RunIfoStage(), StageOutcome::Done) << ::testing::PrintToString(BoxTexts());
   IFO_main().Unload();
 
   dvdcheck::DiscInfo disc = dvdcheck::Inspect(work);
