@@ -243,8 +243,8 @@ void DVD_KEL_mainForm::SetDefaultJob() {
     // for the operator to mend.
     std::fprintf(stderr, "strell-dvd: %s\n", e.what());
     Strell_DVD_init = vbTrue;
-    vb::MsgBox("Strell-DVD can not read its settings file " + ParameterKeeperPath() +
-                   ", please restore it or put the shipped one in its place!",
+    vb::MsgBox("Strell-DVD can not read its settings file\n" + ParameterKeeperPath() +
+                   "\nPlease restore it or put the shipped one in its place!",
                vb::vbExclamation, "Message");
     throw;
   }

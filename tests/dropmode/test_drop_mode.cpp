@@ -372,8 +372,9 @@ TEST_F(DropMode, DamagedParameterKeeperStopsTheStartAndStaysAsItIs) {
     std::string log = ReadAll(station.log);
     ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << log;
     EXPECT_EQ(WEXITSTATUS(status), 1) << log;
-    EXPECT_NE(log.find("Strell-DVD can not read its settings file "), std::string::npos) << log;
-    EXPECT_NE(log.find("parameter_keeper, please restore it"), std::string::npos) << log;
+    EXPECT_NE(log.find("Strell-DVD can not read its settings file\n" + Win(keeper) + "\nPlease restore it"),
+              std::string::npos)
+        << log;
     if (c.folder) EXPECT_TRUE(fs::is_directory(keeper));
     else EXPECT_EQ(ReadAll(keeper), c.bytes);
   }
