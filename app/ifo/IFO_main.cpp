@@ -59,7 +59,8 @@ void SaveHistory(vb::ComboBox* combo, const char* file) {
 
 // CancelBridge: the writers poll CancelFlag, which only this tick sets.
 void CancelBridge() {
-  if (CancelRequest != vbFalse) CancelFlag = vbTrue;
+  // An ending station stops the IFO job as Stop does, so it takes back its files.
+  if (CancelRequest != vbFalse || vb::TerminationRequested()) CancelFlag = vbTrue;
 }
 
 void AnimateProgress() {

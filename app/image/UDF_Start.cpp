@@ -209,6 +209,8 @@ ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath) {
 
 ImageBuildOutcome CreateDiscImage() {
   if (buildRunning) return ImageBuildOutcome::Busy;
+  // An ending station starts no build: the old image would go for nothing.
+  if (vb::TerminationRequested()) return ImageBuildOutcome::Stopped;
   // Another station building the same image keeps it from the start: its old
   // image is not deleted under it.
   std::optional<win::NameLock> held;

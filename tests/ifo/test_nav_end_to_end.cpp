@@ -18,6 +18,7 @@
 #include "ifo/ifo_writers.h"
 #include "ifo/intake.h"
 #include "outside_tools.h"
+#include "platform/vb_app.h"
 #include "platform/win_shell.h"
 #include "settings/Logo_choice.h"
 #include "strell_test.h"
@@ -359,6 +360,9 @@ TEST_F(NavWriters, AFailedWriteOrPlacementLeavesNoNavigationFiles) {
        {"Operation is cancelled ! ", "Operation Failed"}},
       {"a Stop during the stage",  // the title-set writer clears an earlier request
        [](const std::string&) { QTimer::singleShot(0, [] { CancelRequest = vbTrue; }); }, false, {}},
+      {"a termination signal during the stage",
+       [](const std::string&) { QTimer::singleShot(0, [] { vb::SetTerminationRequestedForTests(true); }); }, false,
+       {}},
       {"the output disk cannot hold the set", [](const std::string&) {}, false, {"Disk space is not enough !!!"},
        true},
   };
@@ -389,6 +393,7 @@ TEST_F(NavWriters, AFailedWriteOrPlacementLeavesNoNavigationFiles) {
     for (size_t i = 0; i < c.messages.size(); ++i) Answer(vb::vbOK);
     bool ok = WriteTitleSet() && WriteVideoManager();
     win::SetShellCopyCancelAfterForTests(-1);
+    vb::SetTerminationRequestedForTests(false);
     CancelRequest = vbFalse;
     EXPECT_FALSE(ok);
     EXPECT_EQ(JobAbortFlag, vbTrue);
