@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/DVD_KEL_main.h"
 #include "production/UDF_COPY.h"
 #include "production/disc_counter.h"
 #include "production_fixture.h"
@@ -120,7 +121,7 @@ TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
     dlg.OK_Click();
     EXPECT_TRUE(dlg.IsLoaded()) << count;
     EXPECT_EQ(copies.Copy_dvd_disc_mum, 0) << count;
-    EXPECT_EQ(Console().caption, "") << count;
+    EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "New job") << count;
   }
   Advanced_table_state().temp_check1 = Advanced_table_state().temp_check2 = 1;
   dlg.UpDown1()->setValue(-3);
@@ -132,8 +133,8 @@ TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
   EXPECT_EQ(copies.Copy_dvd_disc_mum, 3);
   EXPECT_EQ(copies.Copy_dvd_disc_mum_keep, 3);
   EXPECT_EQ(copies.real_copy_num, 0);
-  EXPECT_EQ(Console().caption, "Copy");
-  EXPECT_TRUE(Console().stopEnabled);
+  EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "Copy");
+  EXPECT_TRUE(DVD_KEL_main().Command2()->isEnabled());
   EXPECT_EQ(Advanced_table_state().temp_check1, 0);
   EXPECT_EQ(Advanced_table_state().temp_check2, 0);
   EXPECT_EQ(Advanced_table_state().temp_check3, 2);
@@ -148,7 +149,7 @@ TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
   EXPECT_EQ(session.DVD_copy_file_name, Win(image_));
   dlg.Cancel_Click();
   EXPECT_EQ(session.DVD_copy_flag, vbFalse);
-  EXPECT_EQ(Console().caption, "Copy");
+  EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "Copy");
 }
 
 TEST_F(CopyDialog, TheSessionWritesTheImageShown) {
