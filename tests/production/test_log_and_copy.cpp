@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "console/DVD_KEL_main.h"
+#include "console/production_console.h"
 #include "production/UDF_COPY.h"
 #include "production/disc_counter.h"
 #include "production_fixture.h"
@@ -187,6 +188,30 @@ TEST_F(CopyDialog, SizeTextAndCopyCount) {
     double n;
   } cases[] = {{"3", 3}, {"", 0}, {" 7 discs", 7}, {"2.5", 2}, {"3.5", 4}, {"-2", -2}, {"x1", 0}};
   for (const auto& c : cases) EXPECT_EQ(CopyCount(c.text), c.n) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's side: its load seeds the log and shows the totals, the
+// writers update them, File > Copy opens the copy dialog.
+TEST_F(CopyDialog, MainWindowTotalsAndCopyMenu) {
+  Link<ProductionConsole>::Connect(Main_window_production);
+  fs::remove(LogHost());
+  DVD_KEL_main().Load();
+  EXPECT_TRUE(fs::exists(LogHost()));
+  EXPECT_EQ(DVD_KEL_main().Label16()->Caption(), " 0");
+  EXPECT_EQ(DVD_KEL_main().Label18()->Caption(), " 0");
+  LogDiscWritten();
+  LogImageCreated();
+  LogImageCreated();
+  EXPECT_EQ(DVD_KEL_main().Label16()->Caption(), " 1");
+  EXPECT_EQ(DVD_KEL_main().Label18()->Caption(), " 2");
+
+  DVD_KEL_main().Copy_UDF_File_Click();
+  EXPECT_TRUE(UDF_COPY().Visible());
+  EXPECT_EQ(UDF_COPY().Window()->windowTitle(), "Copy DVD image file");
 }
 
 }  // namespace
