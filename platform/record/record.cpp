@@ -242,7 +242,9 @@ burn_drive_info* Grab(const std::string& address) {
   std::vector<char> adr(address.begin(), address.end());
   adr.push_back('\0');
   burn_drive_info* info = nullptr;
-  if (burn_drive_scan_and_grab(&info, adr.data(), 1) != 1 || !info) {
+  const bool grabbed = burn_drive_scan_and_grab(&info, adr.data(), 1) == 1 && info;
+  DrainMessages();  // printed already; the queue only serves the write's refusal
+  if (!grabbed) {
     if (info) burn_drive_info_free(info);
     return nullptr;
   }
