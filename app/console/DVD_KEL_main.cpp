@@ -23,6 +23,8 @@
 #include "platform/win_dll.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
+#include "production/UDF_COPY.h"
+#include "production/disc_counter.h"
 #include "settings/Advanced_table.h"
 
 namespace {
@@ -50,7 +52,11 @@ unsigned g_delayGeneration = 0;
 }  // namespace
 
 // Options > Information... opens the VOB information window.
-DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") { ShowInformation = ShowVobInformation; }
+// File > Copy opens the image copy dialog modeless.
+DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {
+  ShowInformation = ShowVobInformation;
+  ShowCopyDialog = [] { UDF_COPY().Show(); };
+}
 
 void DVD_KEL_mainForm::SetStageStatus(Stage stage, const std::string& text) {
   vb::Label* status[] = {Label6(), Label7(), Label8(), Label9()};
@@ -225,6 +231,14 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
 
 void DVD_KEL_mainForm::OnLoad() {
   SetDefaultJob();
+  // The production log: seeded on the first start, its totals shown; a step
+  // that fails is passed over.
+  try {
+    SeedProductionLog();
+    ShowProductionTotals();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: %s\n", e.what());
+  }
   Test_disk_->SetEnabled(true);
 }
 
