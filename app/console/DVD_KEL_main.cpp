@@ -322,7 +322,7 @@ void UpdateDiskFreeSpace() {
     using Fn = int32_t(const char*);
     static Fn* dt = nullptr;
     if (!dt) dt = win::Bind<Fn>("DiskTool", "_Dt_GetNumOfLBOnDisk@4");
-    blocks = dt(drive.c_str());
+    blocks = dt(folder.c_str());  // the folder's own file system, not only its drive's root
   } catch (const std::exception& e) {
     // No disk-space library: count the drive as full, so no stage starts on
     // space it cannot measure.

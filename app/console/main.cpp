@@ -27,8 +27,16 @@ int main(int argc, char** argv) {
   }
   DVD_KEL_main().StartEncoder = StartEncoderAndLinks;
   DVD_KEL_main().OnShutdown = ShutDownMainWindow;
+  vb::InstallTerminationHandler();
   // Unattended steps begin with the first window.
   StartAutomation();
   DVD_copy_right().Show();
-  return app.exec();
+  int code = app.exec();
+  if (vb::TerminationRequested() && DVD_KEL_main().IsLoaded()) {
+    // Whatever ran has returned and cleaned up: now the end that Exit takes.
+    DVD_KEL_main().Freeze_exit = vbFalse;
+    DVD_KEL_main().Command1()->setEnabled(true);
+    DVD_KEL_main().Unload();
+  }
+  return code;
 }

@@ -10,6 +10,7 @@
 #include "console/settings_files.h"
 #include "console/startup_dialogs.h"
 #include "formats/val.h"
+#include "image/image_file.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
@@ -102,6 +103,13 @@ void StartUpToTheLinks(DVD_KEL_mainForm& m, bool station) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "strell-dvd: cannot create the work folder %s: %s\n", folder.c_str(), e.what());
   }
+  // What a killed run left of its temporary files goes now.
+  try {
+    if (!folder.empty() && win::FolderExists(folder)) win::RemoveDeadLeftovers(win::ToHost(folder));
+    image::RemoveScratchLeftovers();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: leftovers of an earlier run stay: %s\n", e.what());
+  }
   m.time_out = vbFalse;
   m.Start_command_Flag = vbFalse;
   m.StatusBar2()->SetSimpleText("Encoder is initializing... ");
@@ -191,8 +199,8 @@ void InitMainWindow() {
   } catch (const std::exception& e) {
     NoteTrapCause("start-up", e);
     if (dynamic_cast<const SettingsUnreadable*>(&e))
-      vb::MsgBox("Strell-DVD can not read its settings file " + ParameterKeeperPath() +
-                     ", please restore it or put the shipped one in its place!",
+      vb::MsgBox("Strell-DVD can not read its settings file\n" + ParameterKeeperPath() +
+                     "\nPlease restore it or put the shipped one in its place!",
                  vb::vbExclamation, "Message");
     else
       vb::MsgBox(kTrapMessage, vb::vbExclamation, "Message");

@@ -103,6 +103,7 @@ void ShutDownMainWindow() {
       vb::MsgBox(std::string("Strell-DVD could not save its settings: ") + e.what(), vb::vbExclamation, "Message");
     }
   }
+  Strell_Exit().exitCode = m.Strell_DVD_init != vbFalse ? 1 : 0;
   m.Strell_DVD_init = vbFalse;
   Strell_Exit().Show();
 }
@@ -131,5 +132,5 @@ void Strell_ExitForm::OnLoad() { Timer1_->SetEnabled(true); }
 void Strell_ExitForm::EndAfterUnloadNotice() {
   Timer1()->SetEnabled(false);
   Unload();
-  vb::EndProcess(0);
+  vb::EndProcess(exitCode);
 }

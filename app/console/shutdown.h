@@ -27,6 +27,7 @@ public:
   vb::Label* Label1() { EnsureLoaded(); return Label1_; }
   vb::Timer* Timer1() { EnsureLoaded(); return Timer1_; }
   void EndAfterUnloadNotice();
+  int exitCode = 0;  // 1 after a start-up that failed
 
 protected:
   void Build(QWidget* w) override;

@@ -1,14 +1,20 @@
 #include "strell_test.h"
 
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sys/statvfs.h>
 
 #include "platform/vb_app.h"
 #include "platform/vb_events.h"
 #include "platform/vb_forms.h"
+#include "platform/win_files.h"
 #include "platform/win_paths.h"
 
 namespace fs = std::filesystem;
@@ -73,7 +79,19 @@ std::vector<std::string> StrellTest::BoxTexts() const {
 }
 
 std::string StartUpSteps(const std::string& hostHome) {
+  // The work folder kept in the settings file, on the drives a fresh program
+  // folder has (C: its drive_c, Z: the root).
   fs::path at = hostHome;
+  std::ifstream keeper(hostHome + "/parameter_keeper", std::ios::binary);
+  std::string line;
+  if (std::getline(keeper, line) && line.size() > 4 && line[0] == '"' && line[2] == ':') {
+    std::string rest = line.substr(4, line.find('"', 1) - 4);
+    for (char& c : rest)
+      if (c == '\\') c = '/';
+    const char drive = char(std::toupper(static_cast<unsigned char>(line[1])));
+    if (drive == 'Z') at = "/" + rest;
+    if (drive == 'C') at = hostHome + "/drive_c/" + rest;
+  }
   std::error_code ec;
   while (!fs::exists(at, ec) && at.has_parent_path() && at != at.parent_path()) at = at.parent_path();
   struct statvfs s {};
@@ -82,4 +100,43 @@ std::string StartUpSteps(const std::string& hostHome) {
   return std::string("click:DVD_copy_right.Command1;click:Keep_copy_info.Command1;click:Set_region_code.Command2;") +
          (small ? "answer:6;" : "") +
          "click:Set_work_directory.Command2;until:DVD_KEL_main.StatusBar2=Encoder has been initialized;";
+}
+
+SmallDisk::SmallDisk(const std::string& hostFolder, long long bytes) : folder_(hostFolder) {
+  std::filesystem::create_directories(hostFolder);
+  if (::geteuid() != 0) return;
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  mounted_ = ::mount("tmpfs", hostFolder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+}
+
+NameHeldElsewhere::NameHeldElsewhere(const std::string& winPath) {
+  int held[2];
+  EXPECT_EQ(::pipe(held), 0);
+  EXPECT_EQ(::pipe(release_), 0);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    auto lock = win::NameLock::TryHold(winPath);
+    char c = lock ? 'y' : 'n';
+    [[maybe_unused]] ssize_t w = ::write(held[1], &c, 1);
+    [[maybe_unused]] ssize_t r = ::read(release_[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  EXPECT_EQ(::read(held[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y') << "the other process could not take the lock of " << winPath;
+  ::close(held[0]);
+  ::close(held[1]);
+}
+
+void NameHeldElsewhere::Release() {
+  if (pid_ <= 0) return;
+  [[maybe_unused]] ssize_t w = ::write(release_[1], "x", 1);
+  ::waitpid(pid_, nullptr, 0);
+  ::close(release_[0]);
+  ::close(release_[1]);
+  pid_ = -1;
 }
