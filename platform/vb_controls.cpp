@@ -1,5 +1,6 @@
 #include "platform/vb_controls.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QPalette>
 
@@ -147,6 +148,7 @@ StatusBar::StatusBar(const char* name, int panels, QWidget* parent) : QStatusBar
   setSizeGripEnabled(false);
   simpleLabel_ = new QLabel(this);
   simpleLabel_->setObjectName(QString::fromLatin1(name) + "_simple");
+  simpleLabel_->installEventFilter(this);
   addWidget(simpleLabel_, 1);
   for (int i = 0; i < panels; ++i) {
     auto* l = new QLabel(this);
@@ -160,12 +162,37 @@ StatusBar::StatusBar(const char* name, int panels, QWidget* parent) : QStatusBar
 
 void StatusBar::SetSimpleText(const std::string& t) {
   simple_ = t;
-  simpleLabel_->setText(Q(t));
+  ShowSimple();
   if (!panels_.empty()) {
     bool simple = !t.empty();
     simpleLabel_->setVisible(simple);
     for (auto* l : panels_) l->setVisible(!simple);
   }
+}
+
+void StatusBar::SetElideMiddle(bool on) {
+  elide_ = on;
+  // The label must not ask for the whole text's width, or the window grows.
+  simpleLabel_->setMinimumWidth(on ? 1 : 0);
+  simpleLabel_->setSizePolicy(on ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+  ShowSimple();
+}
+
+bool StatusBar::eventFilter(QObject* o, QEvent* e) {
+  if (elide_ && o == simpleLabel_ && e->type() == QEvent::Resize) ShowSimple();
+  return QStatusBar::eventFilter(o, e);
+}
+
+void StatusBar::ShowSimple() {
+  const QString whole = Q(simple_);
+  if (!elide_) {
+    simpleLabel_->setText(whole);
+    return;
+  }
+  const int room = simpleLabel_->contentsRect().width() - 2 * simpleLabel_->margin();
+  const QString shown = simpleLabel_->fontMetrics().elidedText(whole, Qt::ElideMiddle, room > 0 ? room : 1);
+  simpleLabel_->setText(shown);
+  simpleLabel_->setToolTip(whole);
 }
 
 std::string StatusBar::PanelText(int i) const {

@@ -103,8 +103,16 @@ public:
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   std::string PanelText(int i) const;        // 1-based, as on Windows
   void SetPanelText(int i, const std::string& t);
+  // A long simple text (a path) is shown cut in the middle to the bar's width,
+  // the whole text as its tooltip; SimpleText() stays the whole text.
+  void SetElideMiddle(bool on);
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+  void ShowSimple();
+  bool elide_ = false;
   std::string simple_;
   QLabel* simpleLabel_ = nullptr;
   std::vector<QLabel*> panels_;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/vb_events.h"
+#include "platform/vb_forms.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
 
@@ -54,6 +56,8 @@ public:
       dialog_->setAutoReset(false);
       dialog_->setMinimumDuration(500);
       dialog_->setValue(0);
+      // Its owner is often a hidden form: open over the main window instead.
+      vb::CenterWindow(dialog_);
     }
     last_ = std::chrono::steady_clock::now();
   }
@@ -71,7 +75,7 @@ public:
     if (now - last_ < kPumpEvery) return false;
     last_ = now;
     if (dialog_) dialog_->setValue(total_ > 0 ? int(done * 1000 / total_) : 1000);
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    vb::DoEvents();
     return dialog_ && dialog_->wasCanceled();
   }
 

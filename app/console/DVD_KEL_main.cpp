@@ -45,7 +45,8 @@ unsigned g_delayGeneration = 0;
 
 }  // namespace
 
-DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {}
+// Dialogs open centred over the main window.
+DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") { vb::Form::SetOwnerForm(this); }
 
 void DVD_KEL_mainForm::Build(QWidget* w) {
   w->setWindowTitle(vb::Q(kCaption));
@@ -202,11 +203,7 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
   Encoder_timer_ = new vb::Timer(100, true, w);
   Encoder_timer_->setObjectName("Encoder_timer");
 
-  // Centred on the screen.
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    QRect r = s->availableGeometry();
-    w->move(r.center() - QPoint(kWidth / 2, kHeight / 2));
-  }
+  SetStartUpPosition(StartUp::CenterScreen);
 }
 
 void DVD_KEL_mainForm::OnLoad() {

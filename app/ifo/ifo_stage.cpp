@@ -65,6 +65,9 @@ bool RunWriters() {
   return WriteVideoManager() && JobAbortFlag != vbTrue;
 }
 
+// The virtual-drive dialog offers the folder the writers have just made.
+void ShowMappingFolder() { Logic_drives().StatusBar2()->SetSimpleText(IFO_main().Combo2()->Text()); }
+
 }  // namespace
 
 bool ClaimDropMode() {
@@ -141,7 +144,7 @@ bool RunIfoStage() {
     }
     job.Copy_vob = job.Copy_vob_keeper;
     if (!RunWriters()) return false;
-    Logic_drives().StatusBar2()->SetSimpleText(job.Combo2()->Text());
+    ShowMappingFolder();
     main.Label7()->SetCaption("Finished");
     main.Label8()->SetCaption("Processing...");
     main.StatusBar2()->SetSimpleText(" Creating DVD image file...");
@@ -218,6 +221,7 @@ void RunDroppedJob() {
       }
       if (!WriteVideoManager() || JobAbortFlag == vbTrue) return;
     }
+    ShowMappingFolder();
     Main_Menu().Show();
     CreateDiscImage();
   } catch (const std::exception&) {

@@ -61,6 +61,7 @@ void Main_MenuForm::Build(QWidget* w) {
   w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                     Qt::WindowCloseButtonHint);
   w->setFixedSize(Px(5385), Px(2970));
+  SetStartUpPosition(StartUp::CenterScreen);
 
   auto* l1 = new vb::Label("Label1", "File Name", w);
   l1->setGeometry(Px(60), Px(120), Px(855), Px(195));

@@ -166,13 +166,17 @@ std::string DiscImagePath(const std::string& vobName, const std::string& workFol
 ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath) {
   if (buildRunning) return ImageBuildOutcome::Busy;
   RunningBuild running;
+  ImageBuildOutcome outcome;
   try {
-    return RunBuild(imagePath);
+    outcome = RunBuild(imagePath);
   } catch (const std::exception& e) {
     Main_Menu().processing_stop = vbTrue;
     StopProgressDisplay();
-    return Trap(e);
+    outcome = Trap(e);
   }
+  // The countdown ends with the build: no estimate stays on the main window.
+  DVD_KEL_main().Label10()->SetCaption(" ");
+  return outcome;
 }
 
 ImageBuildOutcome CreateDiscImage() {
