@@ -173,8 +173,9 @@ void StatusBar::SetSimpleText(const std::string& t) {
 void StatusBar::SetElideMiddle(bool on) {
   elide_ = on;
   // The label must not ask for the whole text's width, or the window grows.
-  simpleLabel_->setMinimumWidth(on ? 1 : 0);
-  simpleLabel_->setSizePolicy(on ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+  const QSizePolicy::Policy across = on ? QSizePolicy::Ignored : QSizePolicy::Preferred;
+  simpleLabel_->setSizePolicy(across, QSizePolicy::Preferred);
+  setSizePolicy(across, sizePolicy().verticalPolicy());
   ShowSimple();
 }
 

@@ -30,6 +30,9 @@ QFont Font975(bool bold) {
   QFont f = QGuiApplication::font();
   f.setPointSizeF(9.75);
   f.setBold(bold);
+  // The dialog font's hand-drawn strikes come in one size and one weight;
+  // other sizes and bold come from its outlines.
+  f.setStyleStrategy(QFont::ForceOutline);
   return f;
 }
 

@@ -26,12 +26,18 @@ constexpr unsigned long kQueryBuffer = 1024;
 void Say(const std::string& text, int icon = vb::vbExclamation) { vb::MsgBox(text, icon, "Message"); }
 
 // Both dialogs have a fixed border: the size their controls ask for, at least
-// kMinWidth wide, whatever the texts shown later.
-constexpr int kMinWidth = 420;
-void FixSize(QWidget* w) {
+// `minWidth` wide, whatever the texts shown later.
+void FixSize(QWidget* w, int minWidth) {
   w->layout()->setSizeConstraint(QLayout::SetNoConstraint);
   QSize size = w->sizeHint();
-  w->setFixedSize(std::max(size.width(), kMinWidth), size.height());
+  w->setFixedSize(std::max(size.width(), minWidth), size.height());
+}
+
+// The drive list with every letter in use, the longest it can be.
+std::string AllDrivesList() {
+  std::string list = " ";
+  for (char d = 'A'; d <= 'Z'; ++d) list += std::string(1, d) + " , ";
+  return list;
 }
 
 std::string Definition(const std::string& device) {
@@ -168,6 +174,7 @@ void Logic_drivesForm::Build(QWidget* w) {
   auto* dl = new QVBoxLayout(drives);
   StatusBar1_ = new vb::StatusBar("StatusBar1", 0, drives);
   StatusBar1_->setSizeGripEnabled(false);
+  StatusBar1_->SetElideMiddle(true);  // the dialog is made wide enough for all 26 letters
   dl->addWidget(StatusBar1_);
   lay->addWidget(drives);
 
@@ -207,7 +214,7 @@ void Logic_drivesForm::Build(QWidget* w) {
   QObject::connect(Remove_, &QPushButton::clicked, [] { RemoveVirtualDrive(); });
   QObject::connect(Exit_, &QPushButton::clicked, [this] { Exit_Click(); });
   SetCancelButton(Exit_);
-  FixSize(w);
+  FixSize(w, w->fontMetrics().horizontalAdvance(vb::Q(AllDrivesList())) + 60);
 }
 
 void Logic_drivesForm::OnLoad() {
@@ -268,7 +275,7 @@ void DIR_path_1Form::Build(QWidget* w) {
   });
   QObject::connect(Drive1_, QOverload<int>::of(&QComboBox::activated), [this](int) { Drive1_Change(); });
   SetCancelButton(cancel);
-  FixSize(w);
+  FixSize(w, 0);
 }
 
 void DIR_path_1Form::OnLoad() {
