@@ -13,13 +13,15 @@
 
 #include "console/About.h"
 #include "console/Set_work_directory.h"
-#include "console/keeper_line.h"
+#include "formats/keeper_line.h"
 #include "console/settings_files.h"
+#include "ifo/v_info.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_dll.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
+#include "settings/Advanced_table.h"
 
 namespace {
 
@@ -48,8 +50,19 @@ unsigned g_delayGeneration = 0;
 
 }  // namespace
 
-// Dialogs open centred over the main window.
-DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") { vb::Form::SetOwnerForm(this); }
+// Options > Information... opens the VOB information window; dialogs open
+// centred over the main window.
+DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {
+  ShowInformation = ShowVobInformation;
+  vb::Form::SetOwnerForm(this);
+}
+
+void DVD_KEL_mainForm::SetStageStatus(Stage stage, const std::string& text) {
+  vb::Label* status[] = {Label6(), Label7(), Label8(), Label9()};
+  status[stage - Encoding]->SetCaption(text);
+}
+
+void DVD_KEL_mainForm::SetWorkStatus(const std::string& text) { StatusBar2()->SetSimpleText(text); }
 
 void DVD_KEL_mainForm::Build(QWidget* w) {
   w->setWindowTitle(vb::Q(kCaption));
@@ -323,7 +336,10 @@ void DVD_KEL_mainForm::Exit_main_Click() {
 }
 
 void DVD_KEL_mainForm::Properties_main_Click() {
-  if (ShowProperties) ShowProperties();
+  if (ShowProperties)
+    ShowProperties();
+  else
+    Advanced_table().Show();
 }
 
 void DVD_KEL_mainForm::information_menu_Click() {

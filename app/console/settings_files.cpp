@@ -1,9 +1,6 @@
 #include "console/settings_files.h"
 
-#include <cctype>
-#include <cstdlib>
-
-#include "console/keeper_line.h"
+#include "common/keeper_file.h"
 #include "platform/vb_error.h"
 #include "platform/win_paths.h"
 
@@ -19,21 +16,6 @@ std::string Mid(const std::string& s, size_t start, size_t n) {
 
 std::string ParameterKeeperPath() { return win::AppPath() + "\\parameter_keeper"; }
 std::string LogoNameKeeperPath() { return win::AppPath() + "\\Logo_name_keeper"; }
-
-double Val(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  size_t start = i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  }
-  if (digits == 0) return 0;
-  return std::strtod(text.substr(start, i - start).c_str(), nullptr);
-}
 
 SessionParameters ReadSessionParameters(int lines) {
   if (lines < 1) lines = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/vbtypes.h"
+#include "formats/val.h"
 
 // The 14 lines of "parameter_keeper", by meaning.
 struct SessionParameters {
@@ -49,9 +50,6 @@ inline bool SlotSelected(const std::string& flag) { return flag == "1"; }
 inline std::string SlotFlagText(Flag selected) { return selected ? "1" : "0"; }
 // Line 21 as written: the last character of the "Add Logo" value as text.
 std::string AddLogoText(double temp_check5);
-// The numeric value of a text as the run time's Val reads it: leading blanks
-// skipped, the longest number at the start, 0 when there is none.
-double Val(const std::string& text);
 
 // Where the files are (Windows paths in the program folder).
 std::string ParameterKeeperPath();

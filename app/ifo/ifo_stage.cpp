@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
+#include "common/main_window_state.h"
 #include "common/shared_state.h"
-#include "console/DVD_KEL_main.h"
-#include "console/Logic_drives.h"
+#include "common/stage_report.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
 #include "ifo/intake.h"
 #include "ifo/vob_list.h"
-#include "image/UDF_Start.h"
-#include "image/Main_Menu.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
@@ -59,6 +58,19 @@ struct WriterScope {
   ~WriterScope() { --writersRunning; }
 };
 
+// The stage's own failure: the one place it sets JobAbortFlag itself.
+StageOutcome Aborted() {
+  JobAbortFlag = vbTrue;
+  return StageOutcome::Failed;
+}
+
+// A step that returned false has shown its message; the steps that fail set
+// JobAbortFlag, so it tells a failure from a refusal, and CancelFlag a stop.
+StageOutcome AfterStep() {
+  if (JobAbortFlag != vbTrue) return StageOutcome::Refused;
+  return CancelFlag == vbTrue ? StageOutcome::Stopped : StageOutcome::Failed;
+}
+
 bool RunWriters() {
   WriterScope scope;
   if (!WriteTitleSet() || JobAbortFlag == vbTrue) return false;
@@ -66,12 +78,12 @@ bool RunWriters() {
 }
 
 // The virtual-drive dialog offers the folder the writers have just made.
-void ShowMappingFolder() { Logic_drives().StatusBar2()->SetSimpleText(IFO_main().Combo2()->Text()); }
+void ShowMappingFolder() { Virtual_drive_mapping().SetMappingFolder(IFO_main().Combo2()->Text()); }
 
 }  // namespace
 
 bool ClaimDropMode() {
-  if (dropModeClaimed || writersRunning > 0 || DVD_KEL_main().Processing_ID_number != 0) return false;
+  if (dropModeClaimed || writersRunning > 0 || DVD_KEL_main_state().Processing_ID_number != 0) return false;
   dropModeClaimed = true;
   return true;
 }
@@ -80,16 +92,16 @@ void ResetDropModeForTests() { dropModeClaimed = false; }
 
 void SetIfoWriterRunning(bool running) { writersRunning += running ? 1 : -1; }
 
-bool RunIfoStage() {
-  auto& main = DVD_KEL_main();
+StageOutcome RunIfoStage() {
+  StageReport& report = Stages();
   auto& job = IFO_main();
   WriterScope stage;  // no drop run may start while the stage runs
-  main.Label7()->SetCaption("Processing...");
-  main.StatusBar2()->SetSimpleText(" Creating DVD IFO files...");
+  report.SetStageStatus(StageReport::IfoFiles, "Processing...");
+  report.SetWorkStatus(" Creating DVD IFO files...");
   job.key_pressing_flay1 = vbFalse;
   job.key_pressing_flay2 = vbFalse;
 
-  const std::string input = main.Encoding_vob_files;
+  const std::string input = DVD_KEL_main_state().Encoding_vob_files;
   std::string name = ExistingName(input);
   if (name.empty()) {
     win::File::Create(input).Close();
@@ -99,12 +111,12 @@ bool RunIfoStage() {
   job.Combo2()->SetText(job.VOB_Directory);
   if (!EndsInVob(name)) {
     Say(" This is not a VOB file, Please put a VOB file !!!", kStyle304, "Detecting VOB file");
-    return false;
+    return StageOutcome::Refused;
   }
   job.Combo1()->SetText(input);
   if (job.Combo1()->Text().empty()) {
     Say(" Please select VOB file !!!");
-    return false;
+    return StageOutcome::Refused;
   }
   if (job.Combo2()->Text().empty()) job.Combo2()->SetText("C:\\");
 
@@ -114,8 +126,7 @@ bool RunIfoStage() {
       job.Combo1()->SetText("");
       job.Combo2()->SetText("");
     }
-    JobAbortFlag = vbTrue;
-    return false;
+    return Aborted();
   }
   if (VOB_List().IsLoaded()) VOB_List().Unload();
   bool accepted;
@@ -125,33 +136,35 @@ bool RunIfoStage() {
     ShowVobList();
     accepted = TakeVobList();
   }
-  if (!accepted || JobAbortFlag == vbTrue) return false;
+  if (!accepted || JobAbortFlag == vbTrue) return AfterStep();
 
   try {
     ImageFileName = win::FileNamePart(job.Combo1()->Text());
     if (job.Combo1()->Text().empty()) {
       Say("Please select VOB file!");
-      return false;
+      return StageOutcome::Refused;
     }
     if (job.Combo2()->Text().empty()) {
       Say("Please select destination directory!");
-      return false;
+      return StageOutcome::Refused;
     }
-    if (!OutputDriveUsable(job.Combo2()->Text())) return false;
+    if (!OutputDriveUsable(job.Combo2()->Text())) return StageOutcome::Refused;
     if (!win::FileExists(job.Combo1()->Text())) {
       Say("There are not VOB files in this directory !!!");
-      return false;
+      return StageOutcome::Refused;
     }
     job.Copy_vob = job.Copy_vob_keeper;
-    if (!RunWriters()) return false;
+    if (!RunWriters()) return AfterStep();
     ShowMappingFolder();
-    main.Label7()->SetCaption("Finished");
-    main.Label8()->SetCaption("Processing...");
-    main.StatusBar2()->SetSimpleText(" Creating DVD image file...");
-    return true;
-  } catch (const std::exception&) {
+    report.SetStageStatus(StageReport::IfoFiles, "Finished");
+    report.SetStageStatus(StageReport::DiscImage, "Processing...");
+    report.SetWorkStatus(" Creating DVD image file...");
+    return StageOutcome::Done;
+  } catch (const std::exception& e) {
+    // The trap leaves JobAbortFlag as it is.
+    NoteTrapCause("IFO stage", e);
     Say("Internal error: IFO-001 !!!");
-    return false;
+    return StageOutcome::Failed;
   }
 }
 
@@ -189,43 +202,43 @@ bool TakeDroppedVob() {
     if (!accepted) return false;
     job.Drag_Dir_message_keeper = job.Combo1()->Text().substr(0, 2);
     job.DragDrop_Dir_path_flag1 = vbTrue;
-  } catch (const std::exception&) {
-    Say("There are system errors, please check your system!!!");
+  } catch (const std::exception& e) {
+    NoteTrapCause("drop mode", e);
+    Say(kSystemErrors);
   }
   return true;
 }
 
-void RunDroppedJob() {
+bool RunDroppedWriters() {
   auto& job = IFO_main();
   job.Timer3()->SetEnabled(false);
   try {
     if (job.Combo1()->Text().empty()) {
       Say("Please select VOB file!");
-      return;
+      return false;
     }
     if (job.Combo2()->Text().empty()) {
       Say("Please select destination directory!");
-      return;
+      return false;
     }
-    if (!OutputDriveUsable(job.Combo2()->Text(), &job.Output_directoy_confirm1)) return;
+    if (!OutputDriveUsable(job.Combo2()->Text(), &job.Output_directoy_confirm1)) return false;
     if (!win::FileExists(job.Combo1()->Text())) {
       Say("There are not VOB files in this directory !!!");
-      return;
+      return false;
     }
     job.Copy_vob = job.Copy_vob_keeper;
-    {
-      WriterScope scope;
-      if (!WriteTitleSet() || JobAbortFlag == vbTrue) {
-        job.Counter = 0;
-        return;
-      }
-      if (!WriteVideoManager() || JobAbortFlag == vbTrue) return;
+    WriterScope scope;
+    if (!WriteTitleSet() || JobAbortFlag == vbTrue) {
+      job.Counter = 0;
+      return false;
     }
+    if (!WriteVideoManager() || JobAbortFlag == vbTrue) return false;
     ShowMappingFolder();
-    Main_Menu().Show();
-    CreateDiscImage();
-  } catch (const std::exception&) {
+    return true;
+  } catch (const std::exception& e) {
     // Nothing above may end the program; the writers report their own failures.
-    Say("There are system errors, please check your system!!!");
+    NoteTrapCause("drop mode", e);
+    Say(kSystemErrors);
+    return false;
   }
 }

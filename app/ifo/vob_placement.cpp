@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "common/shared_state.h"
-#include "console/DVD_KEL_main.h"
+#include "common/main_window_state.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/copy_form.h"
 #include "ifo/ifo_state.h"
@@ -86,7 +87,8 @@ void CheckOutputDiskSpace() {
     auto freeBlocks = win::Bind<int32_t(const char*)>("DiskTool", "_Dt_GetNumOfLBOnDisk@4");
     FreeBlocks = freeBlocks(drive.c_str());
     FitsOnDisk = CopyByteTotal < FreeBlocks ? vbTrue : vbFalse;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("VOB placement", e);
     vb::MsgBox("There are system errors, please check your system!!!", vb::vbExclamation, "Message");
   }
 }
@@ -94,7 +96,7 @@ void CheckOutputDiskSpace() {
 bool PlaceVobFiles() {
   IFO_mainForm& job = IFO_main();
   const std::string out = job.Combo2()->Text();
-  const bool menu = DVD_KEL_main().DVD_Menu_activity != vbFalse;
+  const bool menu = DVD_KEL_main_state().DVD_Menu_activity != vbFalse;
 
   win::TryDeleteFile(out + "VOB_SAD.ifo");
   job.processing_stop = vbTrue;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/intake.h"
@@ -71,7 +72,8 @@ bool FindFirstPackHeader() {
     }
     FirstPackPosition = at + 15;   // 1-based position just after the 14-byte pack header
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("pack header search", e);
     intake::Warn(intake::kSystemErrors);
     BadVobFlag = vbTrue;
     return false;
@@ -128,7 +130,8 @@ bool FindVobSet() {
       }
     }
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("VOB set", e);
     SearchFile = nullptr;
     intake::Warn("Please check your VOB file's name!!!");
     JobAbortFlag = vbTrue;

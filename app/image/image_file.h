@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "image/image_plan.h"
-#include "image/image_regions.h"
+#include "formats/image_plan.h"
+#include "formats/image_regions.h"
 
 namespace image {
 
