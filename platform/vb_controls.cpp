@@ -20,6 +20,16 @@ Label::Label(const char* name, const std::string& caption, QWidget* parent) : QL
   Name(this, name);
 }
 
+namespace {
+QSize WithoutEmptyWidth(const QLabel* l, QSize s) {
+  if (l->text().isEmpty() && l->pixmap().isNull()) s.setWidth(2 * l->margin() + l->frameWidth() * 2);
+  return s;
+}
+}  // namespace
+
+QSize Label::sizeHint() const { return WithoutEmptyWidth(this, QLabel::sizeHint()); }
+QSize Label::minimumSizeHint() const { return WithoutEmptyWidth(this, QLabel::minimumSizeHint()); }
+
 void Label::SetForeColor(int r, int g, int b) {
   QPalette p = palette();
   p.setColor(QPalette::WindowText, Rgb(r, g, b));
@@ -146,12 +156,12 @@ void ProgressBar::SetValue(int v) {
 StatusBar::StatusBar(const char* name, int panels, QWidget* parent) : QStatusBar(parent) {
   Name(this, name);
   setSizeGripEnabled(false);
-  simpleLabel_ = new QLabel(this);
+  simpleLabel_ = new Label(name, {}, this);
   simpleLabel_->setObjectName(QString::fromLatin1(name) + "_simple");
   simpleLabel_->installEventFilter(this);
   addWidget(simpleLabel_, 1);
   for (int i = 0; i < panels; ++i) {
-    auto* l = new QLabel(this);
+    auto* l = new Label(name, {}, this);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setObjectName(QString("%1_panel%2").arg(QString::fromLatin1(name)).arg(i + 1));
     addWidget(l, 1);

@@ -25,6 +25,10 @@ public:
   void SetCaption(const std::string& c) { setText(Q(c)); }
   void SetForeColor(int r, int g, int b);
   void SetBackColor(int r, int g, int b);
+  // An empty label asks for no width (the toolkit would ask for one average
+  // character, which the dialog font reports far too wide).
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 };
 
 class CommandButton : public QPushButton {
@@ -114,8 +118,8 @@ private:
   void ShowSimple();
   bool elide_ = false;
   std::string simple_;
-  QLabel* simpleLabel_ = nullptr;
-  std::vector<QLabel*> panels_;
+  Label* simpleLabel_ = nullptr;
+  std::vector<Label*> panels_;
 };
 
 }  // namespace vb

@@ -331,3 +331,4 @@ TEST_F(Windows, WithoutADisplayTheProgramSaysHowToRunUnattended) {
     EXPECT_NE(out.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << out;
   }
 }
+
