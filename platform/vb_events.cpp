@@ -1,6 +1,7 @@
 #include "platform/vb_events.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,10 @@ void DoEvents() {
   // window shown during long work paints and answers.
   QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpBudgetMs);
   QCoreApplication::sendPostedEvents();
+  // What was painted reaches the screen only when the requests queued for the
+  // window system are sent, which the toolkit does when its loop is about to
+  // wait; a pump never waits, so it sends them itself.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::sync();
 }
 
 bool EventPump::Maybe() {

@@ -1,7 +1,9 @@
 #include "platform/vb_forms.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -132,6 +134,13 @@ void Form::Show(bool modal) {
   }
   QPointer<QWidget> w = window_;
   if (!modal) {
+    // Shown while a modal dialog runs (a build started from it): it belongs
+    // above that dialog, or the window manager keeps it hidden beneath.
+    QWidget* running = QApplication::activeModalWidget();
+    if (running && running != w.data()) {
+      w->winId();
+      if (w->windowHandle() && running->windowHandle()) w->windowHandle()->setTransientParent(running->windowHandle());
+    }
     w->show();
     w->raise();
     w->activateWindow();

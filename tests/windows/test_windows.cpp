@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -285,10 +286,15 @@ TEST_F(Windows, DropModeRunInsideTheModalDialogPaintsItsWindows) {
   struct Watch : QObject {
     std::map<std::string, int> paints;   // by window
     std::set<int> barValues;             // the progress bar's values as events arrive
+    std::string imageAbove;              // the window the image window is stacked above
     bool eventFilter(QObject* o, QEvent* e) override {
       if (!ImageBuildRunning()) return false;
       if (e->type() == QEvent::Paint)
-        if (auto* w = qobject_cast<QWidget*>(o)) ++paints[vb::S(w->window()->objectName())];
+        if (auto* w = qobject_cast<QWidget*>(o)) {
+          ++paints[vb::S(w->window()->objectName())];
+          QWindow* above = w->window()->windowHandle() ? w->window()->windowHandle()->transientParent() : nullptr;
+          if (w->window()->objectName() == "Main_Menu" && above) imageAbove = vb::S(above->objectName());
+        }
       barValues.insert(DVD_KEL_main().ProgressBar1()->Value());
       return false;
     }
@@ -311,6 +317,7 @@ TEST_F(Windows, DropModeRunInsideTheModalDialogPaintsItsWindows) {
   ASSERT_TRUE(fs::exists(image));
   EXPECT_GT(watch.paints["Main_Menu"], 0) << "the image window never painted during the build";
   EXPECT_GT(watch.paints["DVD_KEL_main"], 0) << "the main window never painted during the build";
+  EXPECT_EQ(watch.imageAbove, "Logic_drivesWindow") << "the image window must not open beneath the modal dialog";
   EXPECT_GE(watch.barValues.size(), 3u) << "the progress stood still while the build ran";
   EXPECT_EQ(Logic_drives().IsLoaded(), false);
   // The dialog was told the new folder, and no estimate stays behind.
