@@ -84,6 +84,7 @@ void Main_MenuForm::Build(QWidget* w) {
   frame->setGeometry(0, Px(2160), Px(5340), Px(765));
   StatusBar1_ = new vb::StatusBar("StatusBar1", 0, w);
   StatusBar1_->setSizeGripEnabled(false);
+  StatusBar1_->SetElideMiddle(true);  // the image path of a build can be long
   StatusBar1_->setGeometry(Px(135), Px(2415), Px(5115), Px(345));
 
   Timer11_ = new vb::Timer(20, false, w);
