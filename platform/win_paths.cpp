@@ -125,25 +125,54 @@ std::optional<Resolved> Resolve(std::string_view winPath) {
   return r;
 }
 
+// Copies `from` to `target` under a temporary name first, so an interrupted
+// seed is redone whole. What is there already is never overwritten; below
+// drive_c/ the shipped tree is merged into the operator's own, one missing
+// entry at a time, so a C: drive made earlier still gets the encoder software.
+void SeedEntry(const fs::path& from, const std::string& target, bool merge) {
+  std::error_code ec;
+  if (Exists(target)) {
+    if (!merge || !fs::is_directory(from, ec) || !fs::is_directory(target, ec)) return;
+    for (const auto& e : fs::directory_iterator(from, ec))
+      SeedEntry(e.path(), JoinHost(target, e.path().filename().string()), true);
+    return;
+  }
+  fs::path t(target);
+  std::string tmp = (t.parent_path() / (".seed-" + t.filename().string())).string();
+  fs::remove_all(tmp, ec);
+  fs::copy(from, tmp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (!ec) fs::rename(tmp, target, ec);
+  if (ec) {
+    std::fprintf(stderr, "strell: cannot seed %s: %s\n", target.c_str(), ec.message().c_str());
+    fs::remove_all(tmp, ec);
+  }
+}
+
 void SeedFromTemplates(const std::string& home) {
   std::string from = TemplatesFolder();
   std::error_code ec;
   if (from.empty() || !fs::is_directory(from, ec)) return;
   for (const auto& e : fs::directory_iterator(from, ec)) {
     std::string name = e.path().filename().string();
-    std::string target = JoinHost(home, name);
-    if (Exists(target)) continue;  // never overwrite, never merge into what is there
-    // Copy under a temporary name first, so an interrupted seed is redone whole.
-    std::string tmp = JoinHost(home, ".seed-" + name);
-    std::error_code cec;
-    fs::remove_all(tmp, cec);
-    fs::copy(e.path(), tmp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, cec);
-    if (!cec) fs::rename(tmp, target, cec);
-    if (cec) {
-      std::fprintf(stderr, "strell: cannot seed %s: %s\n", target.c_str(), cec.message().c_str());
-      fs::remove_all(tmp, cec);
-    }
+    SeedEntry(e.path(), JoinHost(home, name), name == "drive_c");
   }
+}
+
+// The encoder program is built beside the station; the shipped encoder
+// software's folder holds a link to it under the name the station starts. An
+// operator's own file there stays; a link left dangling by a moved build is
+// renewed.
+void LinkEncoderProgram(const std::string& home) {
+  std::string built = JoinHost(ExeFolder(), kEncoderProgramBuilt);
+  std::string folder = JoinHost(home, kEncoderSoftwareHostFolder);
+  std::string link = JoinHost(folder, kEncoderProgramFile);
+  std::error_code ec;
+  if (ExeFolder().empty() || !fs::is_regular_file(built, ec) || !fs::is_directory(folder, ec)) return;
+  if (Exists(link)) {
+    if (fs::exists(link, ec) || !fs::is_symlink(link, ec)) return;
+    fs::remove(link, ec);
+  }
+  fs::create_symlink(built, link, ec);
 }
 
 void MakeDefaultDriveTable(const std::string& home) {
@@ -187,6 +216,7 @@ void InitLocked() {
     }
     SeedFromTemplates(home);
     MakeDefaultDriveTable(home);
+    LinkEncoderProgram(home);
   } catch (const std::exception& e) {
     // Start-up goes on; the missing files are reported where they are used.
     std::fprintf(stderr, "strell: cannot prepare the program folder %s: %s\n", home.c_str(), e.what());

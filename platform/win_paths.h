@@ -23,6 +23,16 @@ namespace win {
 std::string AppHostPath();
 // The same folder as a Windows path without trailing "\" (App.Path).
 std::string AppPath();
+
+// The encoder software's folder as shipped: the registry's "InstallDir"
+// (registry.txt) names it as C:\Quorm\KQ-200, under the program folder's
+// drive_c/. It holds the default project file, the encoder manager's board
+// file and the encoder program: HvVencCtrl.exe, a link to the executable
+// HvVencCtrl built beside the station, made when the program folder is
+// prepared.
+constexpr const char* kEncoderSoftwareHostFolder = "drive_c/Quorm/KQ-200";
+constexpr const char* kEncoderProgramFile = "HvVencCtrl.exe";
+constexpr const char* kEncoderProgramBuilt = "HvVencCtrl";
 // Where the shipped templates are taken from (set by the program at start-up and
 // by tests; defaults to the source tree's templates/ folder).
 void SetTemplatesHostPath(const std::string& host);

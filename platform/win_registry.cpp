@@ -1,11 +1,12 @@
 #include "platform/win_registry.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
 
-#include "platform/win_paths.h"
+#include "platform/drive_table.h"
 
 namespace win {
 namespace {
@@ -14,6 +15,7 @@ struct Value {
   uint32_t type = REG_SZ;
   std::string data;  // text or bytes
   uint32_t dword = 0;
+  bool raw = false;  // given byte by byte: data is all of it, no terminator added
 };
 
 std::mutex g_mu;
@@ -94,7 +96,9 @@ struct Store {
 
 Store Load(const std::string& wantKey) {
   Store s;
-  std::ifstream in(AppHostPath() + "/registry.txt", std::ios::binary);
+  // The folder as the environment names it now, without preparing it: the
+  // encoder manager library reads the store too, with a state of its own.
+  std::ifstream in(drives::ProgramFolder() + "/registry.txt", std::ios::binary);
   std::string line, key;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -134,6 +138,12 @@ Store Load(const std::string& wantKey) {
     } else if (rhs.substr(0, 4) == "hex:") {
       v.type = REG_BINARY;
       if (!ParseBytes(rhs.substr(4), &v.data)) continue;
+    } else if (rhs.substr(0, 4) == "hex(" && rhs.find("):") != std::string_view::npos) {
+      size_t close = rhs.find("):");
+      if (!ParseHex(rhs.substr(4, close - 4), &v.type) || !ParseBytes(rhs.substr(close + 2), &v.data)) continue;
+      v.raw = true;
+      if (v.type == REG_DWORD && v.data.size() >= 4)
+        for (int k = 0; k < 4; ++k) v.dword |= uint32_t(uint8_t(v.data[size_t(k)])) << (8 * k);
     } else {
       continue;
     }
@@ -171,17 +181,44 @@ long RegOpenKeyA(HKEY root, std::string_view subKey, HKEY* result) {
   return ERROR_SUCCESS;
 }
 
-long RegQueryValueExA(HKEY key, std::string_view valueName, uint32_t* type, std::string* sz,
-                      uint32_t* dword) {
-  std::lock_guard lock(g_mu);
+namespace {
+// The value of an open key; ERROR_SUCCESS or why there is none.
+long FindValue(HKEY key, std::string_view valueName, Value* out) {
   auto path = KeyPath(key);
   if (!path) return ERROR_INVALID_HANDLE;
   Store s = Load(*path);
   auto it = s.values.find(Fold(valueName));
   if (it == s.values.end()) return ERROR_FILE_NOT_FOUND;
-  if (type) *type = it->second.type;
-  if (sz) *sz = it->second.data;
-  if (dword) *dword = it->second.dword;
+  *out = it->second;
+  return ERROR_SUCCESS;
+}
+}  // namespace
+
+long RegQueryValueExA(HKEY key, std::string_view valueName, uint32_t* type, std::string* sz,
+                      uint32_t* dword) {
+  std::lock_guard lock(g_mu);
+  Value v;
+  if (long rc = FindValue(key, valueName, &v)) return rc;
+  if (type) *type = v.type;
+  if (sz) *sz = v.data;
+  if (dword) *dword = v.dword;
+  return ERROR_SUCCESS;
+}
+
+long RegQueryValueExA(HKEY key, std::string_view valueName, uint32_t* /*reserved*/, uint32_t* type, uint8_t* data,
+                      uint32_t* size) {
+  std::lock_guard lock(g_mu);
+  Value v;
+  if (long rc = FindValue(key, valueName, &v)) return rc;
+  std::string bytes = v.data;
+  if (v.type == REG_SZ && !v.raw) bytes.push_back('\0');
+  if (type) *type = v.type;
+  if (!size) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+  uint32_t room = *size;
+  *size = uint32_t(bytes.size());
+  if (!data) return ERROR_SUCCESS;
+  if (bytes.size() > room) return ERROR_MORE_DATA;
+  std::copy(bytes.begin(), bytes.end(), data);
   return ERROR_SUCCESS;
 }
 

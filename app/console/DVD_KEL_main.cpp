@@ -13,13 +13,19 @@
 
 #include "console/About.h"
 #include "console/Set_work_directory.h"
-#include "console/keeper_line.h"
+#include "formats/keeper_line.h"
 #include "console/settings_files.h"
+#include "settings/encoding_stage.h"
+#include "ifo/v_info.h"
+#include "image/image_file.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_dll.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
+#include "production/UDF_COPY.h"
+#include "production/disc_counter.h"
+#include "settings/Advanced_table.h"
 
 namespace {
 
@@ -45,7 +51,19 @@ unsigned g_delayGeneration = 0;
 
 }  // namespace
 
-DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {}
+// Options > Information... opens the VOB information window.
+// File > Copy opens the image copy dialog modeless.
+DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {
+  ShowInformation = ShowVobInformation;
+  ShowCopyDialog = [] { UDF_COPY().Show(); };
+}
+
+void DVD_KEL_mainForm::SetStageStatus(Stage stage, const std::string& text) {
+  vb::Label* status[] = {Label6(), Label7(), Label8(), Label9()};
+  status[stage - Encoding]->SetCaption(text);
+}
+
+void DVD_KEL_mainForm::SetWorkStatus(const std::string& text) { StatusBar2()->SetSimpleText(text); }
 
 void DVD_KEL_mainForm::Build(QWidget* w) {
   w->setWindowTitle(vb::Q(kCaption));
@@ -198,9 +216,11 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
   Test_disk_->OnTick = [] { UpdateDiskFreeSpace(); };
   Encoder_Bar_ = new vb::Timer(20, false, w);
   Encoder_Bar_->setObjectName("Encoder_Bar");
+  Encoder_Bar_->OnTick = [] { AnimateEncodingProgress(); };
   // Runs from load; its tick counts only once a recording sets Start_command_Flag.
   Encoder_timer_ = new vb::Timer(100, true, w);
   Encoder_timer_->setObjectName("Encoder_timer");
+  Encoder_timer_->OnTick = [] { TickEncodingClock(); };
 
   // Centred on the screen.
   if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -211,6 +231,14 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
 
 void DVD_KEL_mainForm::OnLoad() {
   SetDefaultJob();
+  // The production log: seeded on the first start, its totals shown; a step
+  // that fails is passed over.
+  try {
+    SeedProductionLog();
+    ShowProductionTotals();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: %s\n", e.what());
+  }
   Test_disk_->SetEnabled(true);
 }
 
@@ -223,17 +251,25 @@ void DVD_KEL_mainForm::SetDefaultJob() {
   write_counter_flag = vbFalse;
   Set_work_directory().First_check = vbTrue;
 
-  bool pcm = false;
+  SessionParameters kept;
   try {
-    SessionParameters kept = ReadSessionParameters(7);
-    if (!kept.work_directory.empty()) {
-      work_directory().work_directory = kept.work_directory;
-      Set_work_directory().Default_work_directory = kept.work_directory;
-    }
-    pcm = kept.pcm;
+    kept = ReadSessionParameters(7);
   } catch (const std::exception& e) {
+    // Without its lines the station would run on a work folder nobody chose
+    // and misreport what follows: the load fails, and the file stays as it is
+    // for the operator to mend.
     std::fprintf(stderr, "strell-dvd: %s\n", e.what());
+    Strell_DVD_init = vbTrue;
+    vb::MsgBox("Strell-DVD can not read its settings file\n" + ParameterKeeperPath() +
+                   "\nPlease restore it or put the shipped one in its place!",
+               vb::vbExclamation, "Message");
+    throw;
   }
+  if (!kept.work_directory.empty()) {
+    work_directory().work_directory = kept.work_directory;
+    Set_work_directory().Default_work_directory = kept.work_directory;
+  }
+  const bool pcm = kept.pcm;
   const std::string& folder = work_directory().work_directory;
   Directory_Encoding_vob_files = folder;
   Encoding_vob_files = folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + "DVD_kel.vob";
@@ -243,6 +279,13 @@ void DVD_KEL_mainForm::SetDefaultJob() {
     if (!folder.empty() && !win::FolderExists(folder)) win::MakeDirs(folder);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "strell-dvd: cannot create the work folder %s: %s\n", folder.c_str(), e.what());
+  }
+  // What a killed run left of its temporary files goes now.
+  try {
+    if (!folder.empty() && win::FolderExists(folder)) win::RemoveDeadLeftovers(win::ToHost(folder));
+    image::RemoveScratchLeftovers();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: leftovers of an earlier run stay: %s\n", e.what());
   }
 
   VideoPreference = 4;
@@ -323,7 +366,10 @@ void DVD_KEL_mainForm::Exit_main_Click() {
 }
 
 void DVD_KEL_mainForm::Properties_main_Click() {
-  if (ShowProperties) ShowProperties();
+  if (ShowProperties)
+    ShowProperties();
+  else
+    Advanced_table().Show();
 }
 
 void DVD_KEL_mainForm::information_menu_Click() {
@@ -372,7 +418,7 @@ void UpdateDiskFreeSpace() {
     using Fn = int32_t(const char*);
     static Fn* dt = nullptr;
     if (!dt) dt = win::Bind<Fn>("DiskTool", "_Dt_GetNumOfLBOnDisk@4");
-    blocks = dt(drive.c_str());
+    blocks = dt(folder.c_str());  // the folder's own file system, not only its drive's root
   } catch (const std::exception& e) {
     // No disk-space library: count the drive as full, so no stage starts on
     // space it cannot measure.

@@ -5,59 +5,15 @@
 #include <QAction>
 #include <string>
 
-#include "common/vbtypes.h"
+#include "common/main_window_state.h"
+#include "common/stage_report.h"
 #include "platform/vb_controls.h"
 #include "platform/vb_events.h"
 #include "platform/vb_forms.h"
 
-class DVD_KEL_mainForm : public vb::Form {
+class DVD_KEL_mainForm : public vb::Form, public DVD_KEL_mainState, public StageReport, public MainWindowControls {
 public:
   DVD_KEL_mainForm();
-
-  // --- Public members, in declaration order ---------------------------------
-  double encoder_sec = 0, encoder_min = 0, encoder_hour = 0;
-  std::string encoder_sec_char, encoder_min_char, encoder_hour_char;
-  double Processing_ID_number = 0;   // JobStage: 0 idle .. 4 disc writing
-  Flag Encoder_init_first = vbFalse;
-  Flag write_only_flag = vbFalse;
-  Flag write_only_permit = vbFalse;
-  Flag permit_Check4_Enabled = vbFalse;
-  Flag Encoder_run_error = vbFalse;
-  std::string Encoder_board_type;
-  Flag DVD_Menu_activity = vbFalse;
-  Flag Start_ready = vbFalse;
-  Flag Strell_DVD_init = vbFalse;
-  Flag Freeze_exit = vbFalse;
-  std::string Copy_number_keeper;
-  Flag NO_drive_flag = vbFalse;
-  Flag Encoding_time_stop = vbFalse;
-  std::string Encoding_time;
-  std::string set_time;
-  Flag time_out = vbFalse;
-  Flag Start_command_Flag = vbFalse;
-  std::string Encoding_vob_files;
-  std::string Directory_Encoding_vob_files;
-  double Counter = 0;
-  double Processing_Stop_value = 500;
-  Flag processing_stop = vbFalse;
-  Flag Stop_processing_flag = vbFalse;
-  double mShell = 0;
-  Flag end_processing = vbFalse;
-  int32_t exit_code = -1;
-  double Process_ID = 0;             // WriteAction: 1 test, 2 verify, 3 write
-  double AudioFormat = 0;            // 0 PCM, 1 AC-3
-  double VideoPreference = 4;
-  int32_t Duration_H = 0, Duration_M = 0, Duration_S = 0;
-  int32_t VideoBitRate = 0;
-  Flag Start_ready_but_stop_active = vbFalse;
-  double Estimated_UDF_size = 0;
-  Flag Estimated_UDF_size_flag = vbFalse;
-  std::string Write_number_keeper;
-  Flag New_job_begin = vbFalse;
-  Flag New_job_finished = vbFalse;
-  Flag write_counter_flag = vbFalse;
-  Flag Preview_flag = vbFalse;
-  std::string copy_logo_file_default;
 
   // --- Controls (touching one loads the window hidden) -----------------------
   vb::Label* Label2() { EnsureLoaded(); return Label2_; }   // "Real time encoding:"
@@ -110,6 +66,27 @@ public:
   // The shutdown, run by the window's unload; until it is connected the
   // program just quits.
   std::function<void()> OnShutdown;
+
+  // StageReport: Label6 .. Label9, StatusBar2, ProgressBar1, Label10.
+  void SetStageStatus(Stage stage, const std::string& text) override;
+  void SetWorkStatus(const std::string& text) override;
+  int ProgressMin() override { return ProgressBar1()->Min(); }
+  int ProgressMax() override { return ProgressBar1()->Max(); }
+  int ProgressValue() override { return ProgressBar1()->Value(); }
+  void SetProgressMin(int v) override { ProgressBar1()->SetMin(v); }
+  void SetProgressMax(int v) override { ProgressBar1()->SetMax(v); }
+  void SetProgressValue(int v) override { ProgressBar1()->SetValue(v); }
+  void SetProgressVisible(bool visible) override { ProgressBar1()->SetVisible(visible); }
+  void SetRemainingTime(const std::string& text) override { Label10()->SetCaption(text); }
+  bool StopRequested() override { return Stop_processing_flag != vbFalse; }
+
+  // MainWindowControls: Command1, Command2, StatusBar1.
+  std::string MainButtonCaption() override { return Command1()->Caption(); }
+  void SetMainButtonCaption(const std::string& caption) override { Command1()->SetCaption(caption); }
+  bool MainButtonEnabled() override { return Command1()->isEnabled(); }
+  void SetMainButtonEnabled(bool enabled) override { Command1()->setEnabled(enabled); }
+  void SetStopEnabled(bool enabled) override { Command2()->setEnabled(enabled); }
+  void SetJobSummary(const std::string& text) override { StatusBar1()->SetSimpleText(text); }
 
 protected:
   void Build(QWidget* w) override;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_dosdev.h"
@@ -82,7 +83,8 @@ void ListDosDrives() {
       }
     }
     if (any) Logic_drives().StatusBar1()->SetSimpleText(list);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("virtual drive", e);
     Say(kSystemError);
   }
 }
@@ -116,7 +118,8 @@ void DefineVirtualDrive() {
     ListDosDrives();
     Say(letter + " drive is defined !!!", vb::vbInformation);
     Logic_drives().Text1()->SetText("");
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("virtual drive", e);
     Say(kSystemError);
   }
 }
@@ -142,7 +145,8 @@ void RemoveVirtualDrive() {
     ListDosDrives();
     Say(letter + " drive has been removed from your system !");
     Logic_drives().Text1()->SetText("");
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("virtual drive", e);
     Say(kSystemError);
   }
 }
@@ -289,7 +293,8 @@ void DIR_path_1Form::FillFolders() {
   if (path_.size() > 3) Dir1_->addItem("..");
   try {
     for (const auto& f : win::ListFolders(path_)) Dir1_->addItem(vb::Q(f));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("virtual drive browse", e);
     Say("Drive is not ready, please check your drive!!!");
   }
 }

@@ -4,10 +4,11 @@
 #include <QListWidget>
 #include <string>
 
+#include "common/main_window_state.h"
 #include "platform/vb_controls.h"
 #include "platform/vb_forms.h"
 
-class Logic_drivesForm : public vb::Form {
+class Logic_drivesForm : public vb::Form, public VirtualDriveMapping {
 public:
   Logic_drivesForm() : vb::Form("Logic_drives") {}
 
@@ -20,6 +21,8 @@ public:
   vb::CommandButton* Define() { EnsureLoaded(); return Define_; }
   vb::CommandButton* Remove() { EnsureLoaded(); return Remove_; }
   vb::CommandButton* Exit() { EnsureLoaded(); return Exit_; }
+
+  void SetMappingFolder(const std::string& folder) override { StatusBar2()->SetSimpleText(folder); }
 
   void Browse_Click();
   void Define_Click();

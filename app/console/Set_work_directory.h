@@ -3,16 +3,12 @@
 #pragma once
 #include <string>
 
-#include "common/vbtypes.h"
+#include "common/main_window_state.h"
 #include "platform/vb_forms.h"
 
-class Set_work_directoryForm : public vb::Form {
+class Set_work_directoryForm : public vb::Form, public Set_work_directoryState {
 public:
   Set_work_directoryForm() : vb::Form("Set_work_directory") {}
-  int32_t Check_Disk_free_space = 0;   // free MB (1,000,000 bytes) of the work drive
-  Flag First_check = vbFalse;          // True from the main window's load on
-  Flag Inside_open = vbFalse;
-  std::string Default_work_directory;
 
 protected:
   void Build(QWidget* w) override { w->setWindowTitle("Work Directory"); }

@@ -1,9 +1,6 @@
 #include "console/settings_files.h"
 
-#include <cctype>
-#include <cstdlib>
-
-#include "console/keeper_line.h"
+#include "common/keeper_file.h"
 #include "platform/vb_error.h"
 #include "platform/win_paths.h"
 
@@ -20,27 +17,19 @@ std::string Mid(const std::string& s, size_t start, size_t n) {
 std::string ParameterKeeperPath() { return win::AppPath() + "\\parameter_keeper"; }
 std::string LogoNameKeeperPath() { return win::AppPath() + "\\Logo_name_keeper"; }
 
-double Val(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  size_t start = i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  }
-  if (digits == 0) return 0;
-  return std::strtod(text.substr(start, i - start).c_str(), nullptr);
-}
-
 SessionParameters ReadSessionParameters(int lines) {
   if (lines < 1) lines = 1;
   if (lines > 14) lines = 14;
-  std::vector<std::string> f = keeper::ReadFirstFields(ParameterKeeperPath(), lines);
-  if (static_cast<int>(f.size()) < lines)
+  std::vector<std::string> raw = keeper::ReadLines(ParameterKeeperPath(), lines);
+  if (static_cast<int>(raw.size()) < lines)
     throw vb::RuntimeError(vb::ErrInputPastEnd, "Input past end of file: " + ParameterKeeperPath());
+  std::vector<std::string> f;
+  for (const std::string& line : raw) {
+    // A damaged line would give a value nobody wrote, a work folder among them.
+    if (!keeper::WellFormed(line))
+      throw vb::RuntimeError(vb::ErrInputPastEnd, "Not a settings line in " + ParameterKeeperPath() + ": " + line);
+    f.push_back(keeper::FirstField(line));
+  }
   f.resize(14);
   SessionParameters p;
   p.work_directory = f[0];

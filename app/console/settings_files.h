@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/vbtypes.h"
+#include "formats/val.h"
 
 // The 14 lines of "parameter_keeper", by meaning.
 struct SessionParameters {
@@ -22,8 +23,9 @@ struct SessionParameters {
 };
 
 // The first `lines` lines (1..14) of "parameter_keeper"; the fields beyond
-// keep their defaults. Throws vb::RuntimeError 53 when the file is missing and
-// 62 when it holds fewer lines.
+// keep their defaults. Throws vb::RuntimeError 53 when the file is missing (or
+// is a folder) and 62 when it holds fewer lines or one of them is not in the
+// line form.
 SessionParameters ReadSessionParameters(int lines = 14);
 // The 14 lines as shutdown writes them.
 std::vector<std::string> SessionParameterLines(const SessionParameters& p);
@@ -49,9 +51,6 @@ inline bool SlotSelected(const std::string& flag) { return flag == "1"; }
 inline std::string SlotFlagText(Flag selected) { return selected ? "1" : "0"; }
 // Line 21 as written: the last character of the "Add Logo" value as text.
 std::string AddLogoText(double temp_check5);
-// The numeric value of a text as the run time's Val reads it: leading blanks
-// skipped, the longest number at the start, 0 when there is none.
-double Val(const std::string& text);
 
 // Where the files are (Windows paths in the program folder).
 std::string ParameterKeeperPath();

@@ -5,15 +5,16 @@
 #include <utility>
 #include <vector>
 
+#include "common/main_window_state.h"
+#include "common/settings_state.h"
 #include "common/shared_state.h"
-#include "console/DVD_KEL_main.h"
-#include "console/keeper_line.h"
+#include "common/stage_report.h"
+#include "common/keeper_file.h"
 #include "ifo/ifo_stage.h"
 #include "ifo/intake_messages.h"
 #include "platform/vb_app.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
-#include "settings/Advanced_table.h"
 
 namespace {
 
@@ -21,6 +22,14 @@ constexpr int kInputRows = 7;
 constexpr int kOutputRows = 8;
 constexpr int kKeptRows = 7;   // lines of each history file
 const char kPlaceholder[] = " ";
+
+// The name's length as the operator reads it: UTF-8 lead bytes, not bytes.
+size_t CharacterCount(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
 
 std::string HistoryPath(const char* name) { return win::AppPath() + "\\" + name; }
 
@@ -50,18 +59,19 @@ void SaveHistory(vb::ComboBox* combo, const char* file) {
 
 // CancelBridge: the writers poll CancelFlag, which only this tick sets.
 void CancelBridge() {
-  if (CancelRequest != vbFalse) CancelFlag = vbTrue;
+  // An ending station stops the IFO job as Stop does, so it takes back its files.
+  if (CancelRequest != vbFalse || vb::TerminationRequested()) CancelFlag = vbTrue;
 }
 
 void AnimateProgress() {
   IFO_mainForm& job = IFO_main();
-  vb::ProgressBar* bar = DVD_KEL_main().ProgressBar1();
+  StageReport& bar = Stages();
   if (job.processing_stop == vbFalse) {
     if (job.Counter < job.Processing_Stop_value) {
       ++job.Counter;
-      bar->SetValue(job.Counter);
+      bar.SetProgressValue(job.Counter);
     } else {
-      bar->SetValue(bar->Min());
+      bar.SetProgressValue(bar.ProgressMin());
       job.Counter = 1;
     }
     return;
@@ -69,9 +79,9 @@ void AnimateProgress() {
   job.Timer2()->SetEnabled(false);
   if (job.Counter < job.Processing_Stop_value) {
     // Run the bar to its end at once; the counter's range bounds the loop.
-    while (bar->Value() != bar->Max() && job.Counter < INT16_MAX) {
+    while (bar.ProgressValue() != bar.ProgressMax() && job.Counter < INT16_MAX) {
       ++job.Counter;
-      bar->SetValue(job.Counter);
+      bar.SetProgressValue(job.Counter);
     }
   }
   job.processing_vob_ready = vbTrue;
@@ -97,7 +107,7 @@ void IFO_mainForm::Build(QWidget* w) {
   Timer2_->OnTick = AnimateProgress;
   Timer3_ = new vb::Timer(100, false, w);
   Timer3_->setObjectName("Timer3");
-  Timer3_->OnTick = RunDroppedJob;
+  Timer3_->OnTick = [] { Dropped_job_runner().RunDroppedJob(); };
 }
 
 void IFO_mainForm::InitJobState() {
@@ -112,7 +122,7 @@ void IFO_mainForm::InitJobState() {
   Copy_vob = 2;
   Copy_vob_keeper = Copy_vob;
   start_display_flag = vbFalse;
-  end_display_flag = Advanced_table().DVD_LOOP_Value != vbFalse ? vbFalse : vbTrue;
+  end_display_flag = Advanced_table_state().DVD_LOOP_Value != vbFalse ? vbFalse : vbTrue;
   Combol_keep = 0;
   Combol_keep2 = 0;
 
@@ -126,7 +136,7 @@ void IFO_mainForm::InitJobState() {
   ImageFileName = name;
   IFO_main_form_drop = vbTrue;
   Drop_string = arg;
-  if (name.size() > 12) {
+  if (CharacterCount(name) > 12) {
     Combo1_->SetText(arg);
     intake::Warn("File name is too long for drop mode, please use regular mode!!!");
     return;

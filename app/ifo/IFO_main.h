@@ -4,12 +4,13 @@
 #pragma once
 #include <string>
 
+#include "common/job_form_state.h"
 #include "common/vbtypes.h"
 #include "platform/vb_controls.h"
 #include "platform/vb_events.h"
 #include "platform/vb_forms.h"
 
-class IFO_mainForm : public vb::Form {
+class IFO_mainForm : public vb::Form, public JobFormOutput {
 public:
   IFO_mainForm();
 
@@ -57,6 +58,7 @@ public:
   vb::Timer* Timer3() { EnsureLoaded(); return Timer3_; }     // drop-mode run, 100 ms
 
   void RememberInputPath();
+  std::string OutputFolderText() override { return Combo2()->Text(); }
 
 protected:
   void Build(QWidget* w) override;

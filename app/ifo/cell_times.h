@@ -5,13 +5,7 @@
 #include <string>
 
 #include "common/vbtypes.h"
-
-// The time fields of one NAV pack, kept in memory by the scan.
-struct NavTimes {
-  uint32_t startPtm = 0;   // VOBU_S_PTM, 90 kHz
-  uint32_t endPtm = 0;     // VOBU_E_PTM
-  uint8_t cellElapsed[4] = {};   // C_ELTM: hh mm ss ff (BCD, rate flag in the frames byte)
-};
+#include "formats/nav_pack.h"
 
 // The id of the cell being stored + 1, as the scan sets it before a store.
 extern double CurrentCellId;

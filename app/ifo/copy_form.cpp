@@ -1,13 +1,15 @@
 #include "ifo/copy_form.h"
 
+#include "common/settings_state.h"
 #include "common/shared_state.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
+#include "ifo/job_output.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
 #include "platform/win_shell.h"
-#include "settings/Logo_choice.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ bool copy_formForm::copy_processing() {
     std::string from = IFO_main().VOB_Directory + "\\" + VobFileNames[i];
     std::string to = out + "VTS_01_" + std::to_string(i) + ".VOB";
     if (!ShellCopy(Window(), from, to)) return false;
+    NoteJobOutput(to);
   }
   return true;
 }
@@ -56,12 +59,13 @@ void copy_formForm::logo_file_copy_processing() {
       return;
     }
     std::string caption = win::FileNamePart(LogoSourceFolder);
-    Logo_choice().Option(slot)->SetCaption(caption);
+    Logo_slot_captions().SetSlotCaption(slot, caption);
     LogoSlotCaption[slot] = caption;
     std::string folder = win::AppPath() + "\\MENU_VOB\\Sample" + std::to_string(slot);
     win::MakeDirs(folder);  // a slot folder removed by hand is made again
     ShellCopy(Window(), LogoSourceFolder + "\\" + LogoFileName, folder + "\\" + LogoFileName);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("logo slot copy", e);
     vb::MsgBox("There are system errors, please check your system!!!", vb::vbExclamation, "Message");
   }
 }

@@ -2,10 +2,11 @@
 // folder, and a logo sample's file into the first free logo slot. Never shown;
 // its window owns the shell's progress dialog.
 #pragma once
+#include "common/job_form_state.h"
 #include "platform/vb_controls.h"
 #include "platform/vb_forms.h"
 
-class copy_formForm : public vb::Form {
+class copy_formForm : public vb::Form, public LogoSlotCopy {
 public:
   copy_formForm() : vb::Form("copy_form") {}
 
@@ -15,7 +16,7 @@ public:
   bool copy_processing();
   // Copies LogoSourceFolder\LogoFileName into the first logo slot that holds
   // no file of that name and names the slot after the source folder.
-  void logo_file_copy_processing();
+  void logo_file_copy_processing() override;
 
 protected:
   void Build(QWidget* w) override;

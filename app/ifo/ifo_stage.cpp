@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
+#include "common/main_window_state.h"
 #include "common/shared_state.h"
-#include "console/DVD_KEL_main.h"
-#include "console/Logic_drives.h"
+#include "common/stage_report.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
 #include "ifo/intake.h"
 #include "ifo/vob_list.h"
-#include "image/UDF_Start.h"
-#include "image/Main_Menu.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
@@ -59,6 +58,19 @@ struct WriterScope {
   ~WriterScope() { --writersRunning; }
 };
 
+// The stage's own failure: the one place it sets JobAbortFlag itself.
+StageOutcome Aborted() {
+  JobAbortFlag = vbTrue;
+  return StageOutcome::Failed;
+}
+
+// A step that returned false has shown its message; the steps that fail set
+// JobAbortFlag, so it tells a failure from a refusal, and CancelFlag a stop.
+StageOutcome AfterStep() {
+  if (JobAbortFlag != vbTrue) return StageOutcome::Refused;
+  return CancelFlag == vbTrue ? StageOutcome::Stopped : StageOutcome::Failed;
+}
+
 bool RunWriters() {
   WriterScope scope;
   if (!WriteTitleSet() || JobAbortFlag == vbTrue) return false;
@@ -68,7 +80,7 @@ bool RunWriters() {
 }  // namespace
 
 bool ClaimDropMode() {
-  if (dropModeClaimed || writersRunning > 0 || DVD_KEL_main().Processing_ID_number != 0) return false;
+  if (dropModeClaimed || writersRunning > 0 || DVD_KEL_main_state().Processing_ID_number != 0) return false;
   dropModeClaimed = true;
   return true;
 }
@@ -77,16 +89,16 @@ void ResetDropModeForTests() { dropModeClaimed = false; }
 
 void SetIfoWriterRunning(bool running) { writersRunning += running ? 1 : -1; }
 
-bool RunIfoStage() {
-  auto& main = DVD_KEL_main();
+StageOutcome RunIfoStage() {
+  StageReport& report = Stages();
   auto& job = IFO_main();
   WriterScope stage;  // no drop run may start while the stage runs
-  main.Label7()->SetCaption("Processing...");
-  main.StatusBar2()->SetSimpleText(" Creating DVD IFO files...");
+  report.SetStageStatus(StageReport::IfoFiles, "Processing...");
+  report.SetWorkStatus(" Creating DVD IFO files...");
   job.key_pressing_flay1 = vbFalse;
   job.key_pressing_flay2 = vbFalse;
 
-  const std::string input = main.Encoding_vob_files;
+  const std::string input = DVD_KEL_main_state().Encoding_vob_files;
   std::string name = ExistingName(input);
   if (name.empty()) {
     win::File::Create(input).Close();
@@ -96,12 +108,12 @@ bool RunIfoStage() {
   job.Combo2()->SetText(job.VOB_Directory);
   if (!EndsInVob(name)) {
     Say(" This is not a VOB file, Please put a VOB file !!!", kStyle304, "Detecting VOB file");
-    return false;
+    return StageOutcome::Refused;
   }
   job.Combo1()->SetText(input);
   if (job.Combo1()->Text().empty()) {
     Say(" Please select VOB file !!!");
-    return false;
+    return StageOutcome::Refused;
   }
   if (job.Combo2()->Text().empty()) job.Combo2()->SetText("C:\\");
 
@@ -111,9 +123,9 @@ bool RunIfoStage() {
       job.Combo1()->SetText("");
       job.Combo2()->SetText("");
     }
-    JobAbortFlag = vbTrue;
-    return false;
+    return Aborted();
   }
+  if (!VobSetFitsTheImage()) return AfterStep();
   if (VOB_List().IsLoaded()) VOB_List().Unload();
   bool accepted;
   if (VobFileCount == 1) {
@@ -122,33 +134,35 @@ bool RunIfoStage() {
     ShowVobList();
     accepted = TakeVobList();
   }
-  if (!accepted || JobAbortFlag == vbTrue) return false;
+  if (!accepted || JobAbortFlag == vbTrue) return AfterStep();
 
   try {
     ImageFileName = win::FileNamePart(job.Combo1()->Text());
     if (job.Combo1()->Text().empty()) {
       Say("Please select VOB file!");
-      return false;
+      return StageOutcome::Refused;
     }
     if (job.Combo2()->Text().empty()) {
       Say("Please select destination directory!");
-      return false;
+      return StageOutcome::Refused;
     }
-    if (!OutputDriveUsable(job.Combo2()->Text())) return false;
+    if (!OutputDriveUsable(job.Combo2()->Text())) return StageOutcome::Refused;
     if (!win::FileExists(job.Combo1()->Text())) {
       Say("There are not VOB files in this directory !!!");
-      return false;
+      return StageOutcome::Refused;
     }
     job.Copy_vob = job.Copy_vob_keeper;
-    if (!RunWriters()) return false;
-    Logic_drives().StatusBar2()->SetSimpleText(job.Combo2()->Text());
-    main.Label7()->SetCaption("Finished");
-    main.Label8()->SetCaption("Processing...");
-    main.StatusBar2()->SetSimpleText(" Creating DVD image file...");
-    return true;
-  } catch (const std::exception&) {
+    if (!RunWriters()) return AfterStep();
+    Virtual_drive_mapping().SetMappingFolder(job.Combo2()->Text());
+    report.SetStageStatus(StageReport::IfoFiles, "Finished");
+    report.SetStageStatus(StageReport::DiscImage, "Processing...");
+    report.SetWorkStatus(" Creating DVD image file...");
+    return StageOutcome::Done;
+  } catch (const std::exception& e) {
+    // The trap leaves JobAbortFlag as it is.
+    NoteTrapCause("IFO stage", e);
     Say("Internal error: IFO-001 !!!");
-    return false;
+    return StageOutcome::Failed;
   }
 }
 
@@ -178,6 +192,10 @@ bool TakeDroppedVob() {
       job.Combo1()->SetText("");
       return false;
     }
+    if (!VobSetFitsTheImage()) {
+      job.Combo1()->SetText("");
+      return false;
+    }
     if (VOB_List().IsLoaded()) VOB_List().Unload();
     // A set the probes refused (its message shown) must not be written with
     // attribute codes it does not have: the run ends here.
@@ -186,42 +204,41 @@ bool TakeDroppedVob() {
     if (!accepted) return false;
     job.Drag_Dir_message_keeper = job.Combo1()->Text().substr(0, 2);
     job.DragDrop_Dir_path_flag1 = vbTrue;
-  } catch (const std::exception&) {
-    Say("There are system errors, please check your system!!!");
+  } catch (const std::exception& e) {
+    NoteTrapCause("drop mode", e);
+    Say(kSystemErrors);
   }
   return true;
 }
 
-void RunDroppedJob() {
+bool RunDroppedWriters() {
   auto& job = IFO_main();
   job.Timer3()->SetEnabled(false);
   try {
     if (job.Combo1()->Text().empty()) {
       Say("Please select VOB file!");
-      return;
+      return false;
     }
     if (job.Combo2()->Text().empty()) {
       Say("Please select destination directory!");
-      return;
+      return false;
     }
-    if (!OutputDriveUsable(job.Combo2()->Text(), &job.Output_directoy_confirm1)) return;
+    if (!OutputDriveUsable(job.Combo2()->Text(), &job.Output_directoy_confirm1)) return false;
     if (!win::FileExists(job.Combo1()->Text())) {
       Say("There are not VOB files in this directory !!!");
-      return;
+      return false;
     }
     job.Copy_vob = job.Copy_vob_keeper;
-    {
-      WriterScope scope;
-      if (!WriteTitleSet() || JobAbortFlag == vbTrue) {
-        job.Counter = 0;
-        return;
-      }
-      if (!WriteVideoManager() || JobAbortFlag == vbTrue) return;
+    WriterScope scope;
+    if (!WriteTitleSet() || JobAbortFlag == vbTrue) {
+      job.Counter = 0;
+      return false;
     }
-    Main_Menu().Show();
-    CreateDiscImage();
-  } catch (const std::exception&) {
+    return WriteVideoManager() && JobAbortFlag != vbTrue;
+  } catch (const std::exception& e) {
     // Nothing above may end the program; the writers report their own failures.
-    Say("There are system errors, please check your system!!!");
+    NoteTrapCause("drop mode", e);
+    Say(kSystemErrors);
+    return false;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/intake.h"
@@ -142,7 +143,8 @@ bool ProbeAudioStream() {
     AudioFormatCode = format;
     V_info().Label20()->SetCaption(label);
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("audio probe", e);
     intake::Warn(intake::kSystemErrors);
     JobAbortFlag = vbTrue;
     return false;
@@ -196,7 +198,8 @@ bool ProbeVideoStream() {
     // A title set cannot be written without both video attribute bytes.
     if (VideoAttrCode.empty() || PictureSizeCode.empty()) return RefuseVideo();
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("video probe", e);
     return RefuseVideo();
   }
 }

@@ -3,7 +3,8 @@
 // (created after asking), and the progress display starts.
 #include <vector>
 
-#include "console/DVD_KEL_main.h"
+#include "common/stage_report.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/intake.h"
@@ -103,18 +104,19 @@ bool CheckTitleSetJob() {
     }
 
     job.Processing_Stop_value = 500;
-    vb::ProgressBar* bar = DVD_KEL_main().ProgressBar1();
-    bar->SetMin(0);
-    bar->SetMax(500);
-    bar->SetVisible(true);
-    bar->SetValue(bar->Min());
+    StageReport& bar = Stages();
+    bar.SetProgressMin(0);
+    bar.SetProgressMax(500);
+    bar.SetProgressVisible(true);
+    bar.SetProgressValue(bar.ProgressMin());
     job.processing_time = vbFalse;
     job.processing_stop = vbFalse;
     job.Timer2()->SetEnabled(true);
-    DVD_KEL_main().Label10()->SetCaption("");
+    Stages().SetRemainingTime("");
     V_info().Label11()->SetCaption("");
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("title set checks", e);
     intake::Warn(intake::kWriterErrors);
     JobAbortFlag = vbTrue;
     return false;

@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/DVD_KEL_main.h"
+#include "common/main_window_state.h"
+#include "common/settings_state.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
+#include "ifo/job_output.h"
 #include "ifo/intake.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
-#include "settings/Logo_choice.h"
 
 int64_t MenuVobLength = 0;
 
@@ -32,7 +34,7 @@ IfoWriterRun::~IfoWriterRun() {
 }
 
 std::string LogoSlotFolder() {
-  double n = Logo_choice().Logo_sample_flag;
+  double n = Logo_choice_state().Logo_sample_flag;
   for (int k = 1; k <= 10; ++k)
     if (n == k) return win::AppPath() + "\\MENU_VOB\\Sample" + std::to_string(k);
   throw vb::RuntimeError(vb::ErrFileNotFound, "no logo slot is chosen");
@@ -40,7 +42,7 @@ std::string LogoSlotFolder() {
 
 TitleSetData TitleSetDataFromJob() {
   TitleSetData d;
-  d.menu = DVD_KEL_main().DVD_Menu_activity != vbFalse;
+  d.menu = DVD_KEL_main_state().DVD_Menu_activity != vbFalse;
   d.loop = IFO_main().end_display_flag != vbFalse;
   d.cells = WholeNumber(CellIdCount);
   d.vobIds = WholeNumber(VobIdCount);
@@ -68,8 +70,16 @@ TitleSetData TitleSetDataFromJob() {
 bool WriteTitleSet() {
   IfoWriterRun run;
   if (run.Refused()) return false;
+  ForgetJobOutput();
   try {
-    if (!CheckTitleSetJob() || !ScanNavigationPacks()) {
+    if (!CheckTitleSetJob()) {
+      JobAbortFlag = vbTrue;
+      return false;
+    }
+    const bool scanned = ScanNavigationPacks();
+    NoteJobOutput(IFO_main().Combo2()->Text() + "VOB_SAD.ifo");  // the scan's scratch file
+    if (!scanned) {
+      RemoveJobOutput();
       JobAbortFlag = vbTrue;
       return false;
     }
@@ -90,10 +100,14 @@ bool WriteTitleSet() {
     CopyByteTotal = vobBytes;
     FileLength = static_cast<int64_t>(image.size());
     std::string out = IFO_main().Combo2()->Text();
-    win::WriteFileAtomic(out + "VTS_01_0.IFO", image.data(), image.size());
-    win::WriteFileAtomic(out + "VTS_01_0.BUP", image.data(), image.size());
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) {
+      win::WriteFileAtomic(out + name, image.data(), image.size());
+      NoteJobOutput(out + name);
+    }
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("title set writer", e);
+    RemoveJobOutput();
     vb::MsgBox("There are errors during processing, Please see help menu.", vb::vbExclamation, "Message");
     JobAbortFlag = vbTrue;
     return false;

@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-#include "console/DVD_KEL_main.h"
 #include "ifo/IFO_main.h"
 
 V_infoForm::V_infoForm() : vb::Form("V_info") {}
@@ -57,11 +56,3 @@ void V_infoForm::SaveVobInfo() {
 }
 
 void ShowVobInformation() { V_info().Show(false); }
-
-namespace {
-// The main window's Options > Information... opens this window.
-const bool kInformationMenu = [] {
-  DVD_KEL_main().ShowInformation = ShowVobInformation;
-  return true;
-}();
-}  // namespace

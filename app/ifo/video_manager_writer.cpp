@@ -1,13 +1,15 @@
 // WriteVideoManager: VIDEO_TS.IFO assembled in memory from the scan's counts,
 // the title set's attributes and the MenuTemplateSet, written with its backup,
 // then the placement of the VOB files, all under one trap.
-#include "ifo/video_manager_writer.h"
+#include "formats/video_manager_regions.h"
 
 #include "common/shared_state.h"
-#include "console/DVD_KEL_main.h"
+#include "common/main_window_state.h"
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
+#include "ifo/job_output.h"
 #include "ifo/title_set_writer.h"
 #include "ifo/vob_placement.h"
 #include "platform/vb_msgbox.h"
@@ -23,7 +25,7 @@ bool WriteVideoManager() {
     const std::string out = IFO_main().Combo2()->Text();
     const std::string menuFolder = win::AppPath() + "\\MENU_VOB";
     VideoManagerData d;
-    d.menu = DVD_KEL_main().DVD_Menu_activity != vbFalse;
+    d.menu = DVD_KEL_main_state().DVD_Menu_activity != vbFalse;
     d.vobIds = static_cast<int64_t>(std::llround(VobIdCount));
     d.cells = static_cast<int64_t>(std::llround(CellIdCount));
 
@@ -38,11 +40,19 @@ bool WriteVideoManager() {
     vts.Close();
 
     NavImage image = BuildVideoManagerImage(d, t);
-    win::WriteFileAtomic(out + "VIDEO_TS.IFO", image.data(), image.size());
-    win::WriteFileAtomic(out + "VIDEO_TS.BUP", image.data(), image.size());
+    for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
+      win::WriteFileAtomic(out + name, image.data(), image.size());
+      NoteJobOutput(out + name);
+    }
 
-    return PlaceVobFiles();
-  } catch (const std::exception&) {
+    // Navigation files without their VOBs are no DVD: a placement that fails
+    // takes back what this job made.
+    if (PlaceVobFiles()) return true;
+    RemoveJobOutput();
+    return false;
+  } catch (const std::exception& e) {
+    NoteTrapCause("video manager writer", e);
+    RemoveJobOutput();
     vb::MsgBox("There are system errors, please check your system!!!", vb::vbExclamation, "Message");
     JobAbortFlag = vbTrue;
     return false;

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/intake.h"
@@ -73,7 +74,8 @@ bool AcceptSingleVob() {
   try {
     IFO_main().RememberInputPath();
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("VOB list", e);
     intake::Warn(intake::kSystemErrors);
     JobAbortFlag = vbTrue;
     return false;
@@ -89,7 +91,8 @@ bool AcceptMultiVob() {
     }
     VobFileCount = int16_t(n - 1);
     IFO_main().RememberInputPath();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("VOB list", e);
     intake::Warn(intake::kSystemErrors);
     JobAbortFlag = vbTrue;
     return false;
@@ -116,7 +119,8 @@ bool TakeVobList() {
     VobFileCount = int16_t(i - 1);
     IFO_main().RememberInputPath();
     list.Unload();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("VOB list", e);
     intake::Warn("There are system errors, please check system!!!");
     JobAbortFlag = vbTrue;
     return false;

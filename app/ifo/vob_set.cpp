@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/traps.h"
+#include "formats/disc_limits.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/intake.h"
@@ -71,7 +73,8 @@ bool FindFirstPackHeader() {
     }
     FirstPackPosition = at + 15;   // 1-based position just after the 14-byte pack header
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("pack header search", e);
     intake::Warn(intake::kSystemErrors);
     BadVobFlag = vbTrue;
     return false;
@@ -128,10 +131,28 @@ bool FindVobSet() {
       }
     }
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("VOB set", e);
     SearchFile = nullptr;
     intake::Warn("Please check your VOB file's name!!!");
     JobAbortFlag = vbTrue;
     return false;
   }
+}
+
+bool VobSetFitsTheImage() {
+  auto refuse = [](const std::string& text) {
+    intake::Warn(text);
+    JobAbortFlag = vbTrue;
+    return false;
+  };
+  if (VobFileCount > disc_limits::kMaxTitleVobs) return refuse(disc_limits::kTooManyTitleVobs);
+  try {
+    for (int k = 1; k <= VobFileCount; ++k)
+      if (win::FileLen(VobFilePath(k)) >= disc_limits::kMaxFileSize)
+        return refuse(disc_limits::TooLargeText("VTS_01_" + std::to_string(k) + ".VOB"));
+  } catch (const std::exception&) {
+    return refuse("Please check your VOB file's name!!!");
+  }
+  return true;
 }

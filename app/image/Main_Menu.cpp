@@ -7,8 +7,8 @@
 #include <QUrl>
 #include <cstdlib>
 
-#include "console/DVD_KEL_main.h"
-#include "ifo/IFO_main.h"
+#include "common/job_form_state.h"
+#include "common/stage_report.h"
 #include "image/UDF_Start.h"
 #include "image/folder_intake.h"
 #include "platform/vb_msgbox.h"
@@ -99,7 +99,7 @@ void Main_MenuForm::OnLoad() {
   Timer12_->SetEnabled(true);
   // Reaching the job form loads it when it is not loaded; its drop mode is
   // armed once per process, so this never starts a second drop run.
-  std::string out = IFO_main().Combo2()->Text();
+  std::string out = Job_form_output().OutputFolderText();
   if (!out.empty()) Drop_dir_name = out.substr(0, out.size() - 1);
   LoadVideoTsFolder();
 }
@@ -141,6 +141,9 @@ void Main_MenuForm::CreateImageFromWindow() {
   Save_UDF_File_Name = WithDviExtension(*chosen);
   status->SetSimpleText(Save_UDF_File_Name);
 
+  // A build of this image by another station keeps its old image.
+  std::optional<win::NameLock> held = HoldImageName(Save_UDF_File_Name);
+  if (!held) return;
   // Only a file that holds something is worth the question; no empty file is
   // made under the image's name for the test.
   if (win::FileExists(Save_UDF_File_Name)) {
@@ -159,13 +162,13 @@ void Main_MenuForm::CreateImageFromWindow() {
 void Main_MenuForm::AnimateImageProgress() {
   if (animating) return;  // a tick inside this tick's event pump
   animating = true;
-  vb::ProgressBar* bar = DVD_KEL_main().ProgressBar1();
+  StageReport& bar = Stages();
   if (processing_stop == vbFalse) {
     if (Counter < Processing_Stop_value) {
       ++Counter;
-      bar->SetValue(Counter);
+      bar.SetProgressValue(Counter);
     } else {
-      bar->SetValue(bar->Min());
+      bar.SetProgressValue(bar.ProgressMin());
       Counter = 1;
     }
     animating = false;
@@ -173,9 +176,9 @@ void Main_MenuForm::AnimateImageProgress() {
   }
   Timer11()->SetEnabled(false);
   if (Counter < Processing_Stop_value) {
-    while (bar->Value() != bar->Max() && Counter < Processing_Stop_value) {
+    while (bar.ProgressValue() != bar.ProgressMax() && Counter < Processing_Stop_value) {
       ++Counter;
-      bar->SetValue(Counter);
+      bar.SetProgressValue(Counter);
     }
     StatusBar1()->SetSimpleText("  Finished !!!");
   } else {
@@ -189,13 +192,13 @@ void Main_MenuForm::AnimateImageProgress() {
 // CountDownImageTime
 void Main_MenuForm::CountDownImageTime() {
   remain_play_time = std::abs(remain_play_time - 1);
-  vb::Label* label = DVD_KEL_main().Label10();
+  StageReport& label = Stages();
   if (remain_play_time == 0) {
-    label->SetCaption("Time remaining: 1 Min");
+    label.SetRemainingTime("Time remaining: 1 Min");
     Timer12()->SetEnabled(false);
     return;
   }
-  label->SetCaption("Time remaining: " + std::to_string(remain_play_time) + "  Min");
+  label.SetRemainingTime("Time remaining: " + std::to_string(remain_play_time) + "  Min");
   if (Opertion_Stop != vbFalse) Unload();
 }
 

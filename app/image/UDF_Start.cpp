@@ -1,16 +1,19 @@
 #include "image/UDF_Start.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "common/shared_state.h"
-#include "console/DVD_KEL_main.h"
-#include "console/Set_work_directory.h"
+#include "common/main_window_state.h"
+#include "common/stage_report.h"
+#include "common/traps.h"
 #include "image/Main_Menu.h"
 #include "image/folder_intake.h"
 #include "image/image_file.h"
-#include "image/image_plan.h"
-#include "image/image_regions.h"
+#include "formats/image_plan.h"
+#include "formats/image_regions.h"
 #include "platform/crc_dll/crc_dll.h"
+#include "platform/vb_app.h"
 #include "platform/vb_error.h"
 #include "platform/vb_events.h"
 #include "platform/vb_msgbox.h"
@@ -64,15 +67,15 @@ void KeepBuildInstant(const image::BuildInstant& t) {
 }
 
 void ShowProgressStart() {
-  vb::ProgressBar* bar = DVD_KEL_main().ProgressBar1();
-  bar->SetVisible(false);
-  bar->SetValue(bar->Min());
+  StageReport& bar = Stages();
+  bar.SetProgressVisible(false);
+  bar.SetProgressValue(bar.ProgressMin());
   Main_Menu().Counter = 0;
   Main_Menu().Processing_Stop_value = 500;
-  bar->SetMin(0);
-  bar->SetMax(500);
-  bar->SetVisible(true);
-  bar->SetValue(bar->Min());
+  bar.SetProgressMin(0);
+  bar.SetProgressMax(500);
+  bar.SetProgressVisible(true);
+  bar.SetProgressValue(bar.ProgressMin());
   Main_Menu().processing_stop = vbFalse;
   Main_Menu().Timer11()->SetEnabled(true);
 }
@@ -86,13 +89,20 @@ void StopProgressDisplay() {
   menu.Timer12()->SetEnabled(false);
 }
 
-ImageBuildOutcome Trap(const std::exception& e) {
-  std::fprintf(stderr, "image build: %s\n", e.what());
-  vb::MsgBox("Interal error UDF-001.", vb::vbExclamation, "Message");
+// The one place the build sets JobAbortFlag: a build that failed ends the job.
+ImageBuildOutcome Aborted(ImageBuildOutcome outcome) {
   JobAbortFlag = -1;
-  auto* rt = dynamic_cast<const vb::RuntimeError*>(&e);
-  return (rt && rt->Number() == vb::ErrDiskFull) ? ImageBuildOutcome::NoSpace : ImageBuildOutcome::Failed;
+  return outcome;
 }
+
+ImageBuildOutcome Trap(const std::exception& e) {
+  NoteTrapCause("image build", e);
+  vb::MsgBox("Interal error UDF-001.", vb::vbExclamation, "Message");
+  auto* rt = dynamic_cast<const vb::RuntimeError*>(&e);
+  return Aborted((rt && rt->Number() == vb::ErrDiskFull) ? ImageBuildOutcome::NoSpace : ImageBuildOutcome::Failed);
+}
+
+const char kImageBusy[] = " is being created by another job, please try again later!";
 
 ImageBuildOutcome RunBuild(const std::string& imagePath) {
   Main_MenuForm& menu = Main_Menu();
@@ -105,23 +115,25 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
     plan = image::MakeImagePlan(image::TakeFolderForBuild(menu.Drop_dir_name), image::CaptureBuildInstant());
   } catch (const image::PlanRefusal& refusal) {
     vb::MsgBox(refusal.what(), vb::vbExclamation, "Message");
-    JobAbortFlag = -1;
     menu.StatusBar1()->SetSimpleText("");
-    return ImageBuildOutcome::Failed;
+    return Aborted(ImageBuildOutcome::Failed);
   }
   KeepBuildInstant(plan.instant);
 
   ShowProgressStart();
-  DVD_KEL_main().Label10()->SetCaption(image::RemainingTimeCaption(plan.totalSectors, &menu.remain_play_time));
+  Stages().SetRemainingTime(image::RemainingTimeCaption(plan.totalSectors, &menu.remain_play_time));
   menu.Timer12()->SetEnabled(true);
   vb::DoEvents();
 
   auto* getCksum = win::Bind<GetCksum_fn>("CRC_DLL", "_GetCksum@8");
-  image::HeadArea head = image::BuildHeadArea(plan);
-  image::StampDescriptorCrcs(plan, head, [getCksum](const uint8_t* data, int16_t n) { return getCksum(data, n); });
+  image::TagList tags;
+  image::HeadArea head = image::BuildHeadArea(plan, tags);
+  image::StampDescriptorCrcs(tags, head, [getCksum](const uint8_t* data, int16_t n) { return getCksum(data, n); });
 
   image::WriteHooks hooks;
-  hooks.stopRequested = [] { return Main_Menu().Opertion_Stop != vbFalse || closeRequested; };
+  hooks.stopRequested = [] {
+    return Main_Menu().Opertion_Stop != vbFalse || closeRequested || vb::TerminationRequested();
+  };
   image::WriteResult result = image::WriteDiscImage(plan, head, imagePath, hooks);
 
   menu.processing_stop = vbTrue;
@@ -163,8 +175,28 @@ std::string DiscImagePath(const std::string& vobName, const std::string& workFol
   return path;
 }
 
+std::optional<win::NameLock> HoldImageName(const std::string& imagePath, ImageBuildOutcome* refusal) {
+  std::optional<win::NameLock> held;
+  try {
+    held = win::NameLock::TryHold(imagePath);
+  } catch (const std::exception& e) {
+    ImageBuildOutcome failed = Trap(e);
+    if (refusal) *refusal = failed;
+    return std::nullopt;
+  }
+  if (!held) {
+    vb::MsgBox(imagePath + kImageBusy, vb::vbExclamation, "Message");
+    JobAbortFlag = -1;
+    if (refusal) *refusal = ImageBuildOutcome::Busy;
+  }
+  return held;
+}
+
 ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath) {
   if (buildRunning) return ImageBuildOutcome::Busy;
+  ImageBuildOutcome refusal{};
+  std::optional<win::NameLock> held = HoldImageName(imagePath, &refusal);
+  if (!held) return refusal;
   RunningBuild running;
   try {
     return RunBuild(imagePath);
@@ -177,9 +209,17 @@ ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath) {
 
 ImageBuildOutcome CreateDiscImage() {
   if (buildRunning) return ImageBuildOutcome::Busy;
+  // An ending station starts no build: the old image would go for nothing.
+  if (vb::TerminationRequested()) return ImageBuildOutcome::Stopped;
+  // Another station building the same image keeps it from the start: its old
+  // image is not deleted under it.
+  std::optional<win::NameLock> held;
   try {
-    ImageFileName = DiscImagePath(ImageFileName, DVD_KEL_main().Directory_Encoding_vob_files);
+    ImageFileName = DiscImagePath(ImageFileName, DVD_KEL_main_state().Directory_Encoding_vob_files);
     Main_Menu().Save_UDF_File_Name = ImageFileName;
+    ImageBuildOutcome refusal{};
+    held = HoldImageName(ImageFileName, &refusal);
+    if (!held) return refusal;
     // An old image of that name goes at once, without a question.
     if (win::FileExists(ImageFileName)) win::DeleteFileA(ImageFileName);
   } catch (const std::exception& e) {
@@ -187,11 +227,12 @@ ImageBuildOutcome CreateDiscImage() {
   }
 
   int32_t need = 500 + 1000 * static_cast<int32_t>(VobFileCount);
-  if (!(need < Set_work_directory().Check_Disk_free_space)) {
+  if (!(need < Set_work_directory_state().Check_Disk_free_space)) {
     vb::MsgBox("You don't have enough disk space to create a DVD Image file!", vb::vbOKOnly);
-    DVD_KEL_main().Label8()->SetCaption("Stopped");
-    DVD_KEL_main().Stop_processing_flag = vbTrue;
-    DVD_KEL_main().Freeze_exit = vbFalse;
+    Stages().SetStageStatus(StageReport::DiscImage, "Stopped");
+    DVD_KEL_mainState& main = DVD_KEL_main_state();
+    main.Stop_processing_flag = vbTrue;
+    main.Freeze_exit = vbFalse;
     return ImageBuildOutcome::NoSpace;
   }
   return BuildImageFromFolder(ImageFileName);

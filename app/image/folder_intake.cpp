@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/shared_state.h"
+#include "common/traps.h"
 #include "image/Main_Menu.h"
 #include "image/UDF_Start.h"
 #include "platform/vb_error.h"
@@ -87,7 +88,8 @@ Scan ScanFolder(const std::string& folder) {
       s.slotSizes[6 + v] = win::FileLen(win::JoinPath(folder, *stored));
       s.snap.titleVobs.push_back({dvdName, *stored, s.slotSizes[6 + v], 0});
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteTrapCause("VIDEO_TS intake", e);
     s.kind = Scan::Failed;
     s.message = "Please check DVD files in 'VIDEO_TS' directory!";
   }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/image_plan.h"
+#include "formats/image_plan.h"
 
 // --- ImageFileTable: the DVD files of the last intake ------------------------
 // Slots: 1 VIDEO_TS.IFO, 2 VIDEO_TS.BUP, 3 VTS_01_0.IFO, 4 VTS_01_0.BUP,

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "console/keeper_line.h"
+#include "common/keeper_file.h"
 #include "platform/vb_error.h"
 #include "platform/win_files.h"
 #include "strell_test.h"

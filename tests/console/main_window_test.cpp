@@ -9,7 +9,7 @@
 #include "console/About.h"
 #include "console/DVD_KEL_main.h"
 #include "console/Set_work_directory.h"
-#include "console/keeper_line.h"
+#include "formats/keeper_line.h"
 #include "platform/win_dll.h"
 #include "strell_test.h"
 

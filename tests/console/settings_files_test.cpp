@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "console/keeper_line.h"
+#include "formats/keeper_line.h"
 #include "console/settings_files.h"
 #include "platform/vb_error.h"
 #include "strell_test.h"

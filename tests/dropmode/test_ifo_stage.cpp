@@ -42,7 +42,7 @@ TEST_F(IfoStage, RecordingBecomesTheJobsVideoTsFolder) {
   TestVobSet set;
   set.cells = 6;
   MakeTestVobSet(work_, set);
-  ASSERT_TRUE(RunIfoStage()) << ::testing::PrintToString(BoxTexts());
+  ASSERT_EQ(RunIfoStage(), StageOutcome::Done) << ::testing::PrintToString(BoxTexts());
   auto& m = DVD_KEL_main();
   EXPECT_EQ(m.Label7()->Caption(), "Finished");
   EXPECT_EQ(m.Label8()->Caption(), "Processing...");
@@ -78,7 +78,7 @@ TEST_F(IfoStage, RefusalsAreReportedToTheCaller) {
     }
     DVD_KEL_main().Encoding_vob_files = Win(work_) + "\\" + c.name;
     Answer(vb::vbOK);
-    EXPECT_FALSE(RunIfoStage());
+    EXPECT_NE(RunIfoStage(), StageOutcome::Done);
     EXPECT_EQ(BoxTexts().back(), c.message);
     EXPECT_EQ(Boxes().back().title, c.title);
     EXPECT_FALSE(fs::exists(work_ + "/VTS_01_0.IFO"));
@@ -101,7 +101,7 @@ TEST_F(IfoStage, LogoMenuDiscPlaysFromItsImage) {
   TestVobSet set;
   set.cells = 3;
   MakeTestVobSet(work_, set);
-  ASSERT_TRUE(RunIfoStage()) << ::testing::PrintToString(BoxTexts());
+  ASSERT_EQ(RunIfoStage(), StageOutcome::Done) << ::testing::PrintToString(BoxTexts());
   Set_work_directory().Check_Disk_free_space = 100000;
   Main_Menu().Load();
   ASSERT_EQ(CreateDiscImage(), ImageBuildOutcome::Built) << ::testing::PrintToString(BoxTexts());

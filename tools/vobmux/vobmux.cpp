@@ -496,6 +496,10 @@ struct VobWriter::Impl {
     uint32_t next = cellEnds ? kEndOfCell : (kHasVideo | nPacks);
     buildNavPack(buf.data(), navScr, rec, refEa, firstAudio, prev, next, last ? ePtm : 0);
 
+    if (opts.wholeVobuFiles) {
+      if (nPacks > maxPacks) throw MuxError("a VOBU is larger than the file size limit");
+      if (fd >= 0 && filePacks + nPacks > maxPacks) filePacks = maxPacks;  // the next pack opens the next file
+    }
     bool newFile = fd < 0 || filePacks == maxPacks;
     rec.file = int(result.files.size()) - (newFile ? 0 : 1);
     rec.fileOffset = newFile ? 0 : filePacks * kPack;

@@ -28,7 +28,8 @@
 //
 // Files: <base>.vob, <base>2.vob, <base>3.vob ... in the output folder, each at
 // most `maxFileBytes` (rounded down to whole packs); a file may end inside a
-// VOBU, the next one goes on with the remaining packs.
+// VOBU, the next one goes on with the remaining packs, unless `wholeVobuFiles`
+// asks for every file to end on a whole VOBU (as a recorder splits its output).
 #pragma once
 
 #include <cstddef>
@@ -59,6 +60,7 @@ struct Options {
   double durationSeconds = 0;  // Mux/MuxFiles only: loop the inputs up to this length; 0: the video once
   uint64_t maxFileBytes = (uint64_t{1} << 30) - 2048;  // below 1 GiB
   std::string baseName = "DVD_kel";
+  bool wholeVobuFiles = false;  // a VOBU that would cross the limit opens the next file
   Fault fault = Fault::None;
 };
 
