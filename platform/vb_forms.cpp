@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/vb_app.h"
 #include "platform/vb_events.h"
 
 namespace vb {
@@ -137,10 +138,9 @@ void Form::Show(bool modal) {
     // Shown while a modal dialog runs (a build started from it): it belongs
     // above that dialog, or the window manager keeps it hidden beneath.
     QWidget* running = QApplication::activeModalWidget();
-    if (running && running != w.data()) {
-      w->winId();
-      if (w->windowHandle() && running->windowHandle()) w->windowHandle()->setTransientParent(running->windowHandle());
-    }
+    w->winId();
+    if (QWindow* own = w->windowHandle())
+      own->setTransientParent(running && running != w.data() ? running->windowHandle() : nullptr);
     w->show();
     w->raise();
     w->activateWindow();
@@ -152,7 +152,7 @@ void Form::Show(bool modal) {
   w->activateWindow();
   modalRunning_ = true;
   // Runs until the form is hidden or unloaded, whichever comes first.
-  while (w && window_ == w && w->isVisible())
+  while (w && window_ == w && w->isVisible() && !TerminationRequested())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   modalRunning_ = false;
   if (w) w->setWindowModality(Qt::NonModal);

@@ -1,5 +1,5 @@
 // Public members of the start-up dialogs, the job confirmation and the image
-// copy dialog that the Properties dialog's OK writes: plain data that outlive
+// copy dialog that other subsystems read or write: plain data that outlive
 // the windows their own subsystems build around them.
 #pragma once
 #include <cstdint>
@@ -21,6 +21,7 @@ inline Confirm_messageState& Confirm_message_state() {
 // The session-type page "Keep_copy_info".
 struct Keep_copy_infoState {
   Flag DVD_copy_flag = vbFalse;     // the next job is a copy session
+  std::string DVD_copy_file_name;   // full path of the image the copy session writes
 };
 inline Keep_copy_infoState& Keep_copy_info_state() {
   static Keep_copy_infoState s;
@@ -36,11 +37,28 @@ inline Set_region_codeState& Set_region_code_state() {
   return s;
 }
 
-// The image copy dialog "UDF_COPY": the new job's copy counters.
+// The start form "DVD_copy_right".
+struct DVD_copy_rightState {
+  std::string SN_number;            // board 0's serial, at least five digits
+};
+inline DVD_copy_rightState& DVD_copy_right_state() {
+  static DVD_copy_rightState s;
+  return s;
+}
+
+// The image copy dialog "UDF_COPY": the copy counters of both kinds of job and
+// the texts the dialog keeps between openings, in declaration order.
 struct UDF_COPYState {
-  int32_t Copy_dvd_disc_mum_keep_new = 1;
-  double real_copy_num_new = 0;
-  int32_t Copy_dvd_disc_mum_new = 1;
+  int32_t Copy_dvd_disc_mum = 0;          // copies of the copy session still to begin
+  int32_t Copy_dvd_disc_mum_keep = 0;     // copies of the copy session in all
+  double real_copy_num = 0;               // the copy session's disc in hand
+  std::string Copy_temp_text_name;        // folder of the chosen image
+  Flag Copy_file_open_flag = vbFalse;     // an image was picked, the dialog not yet confirmed
+  std::string Copy_temp_file_name;        // file name of the chosen image
+  std::string Copy_temp_file_size;        // its size text
+  double real_copy_num_new = 0;           // the new job's disc in hand
+  int32_t Copy_dvd_disc_mum_new = 1;      // copies of a new job still to begin
+  int32_t Copy_dvd_disc_mum_keep_new = 1; // copies of a new job in all
 };
 inline UDF_COPYState& UDF_COPY_state() {
   static UDF_COPYState s;

@@ -15,12 +15,16 @@
 #include "console/Set_work_directory.h"
 #include "formats/keeper_line.h"
 #include "console/settings_files.h"
+#include "settings/encoding_stage.h"
 #include "ifo/v_info.h"
+#include "image/image_file.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_dll.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
+#include "production/UDF_COPY.h"
+#include "production/disc_counter.h"
 #include "settings/Advanced_table.h"
 
 namespace {
@@ -50,10 +54,11 @@ unsigned g_delayGeneration = 0;
 
 }  // namespace
 
-// Options > Information... opens the VOB information window; dialogs open
-// centred over the main window.
+// Options > Information... opens the VOB information window; File > Copy opens
+// the image copy dialog modeless; dialogs open centred over the main window.
 DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {
   ShowInformation = ShowVobInformation;
+  ShowCopyDialog = [] { UDF_COPY().Show(); };
   vb::Form::SetOwnerForm(this);
 }
 
@@ -215,15 +220,25 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
   Test_disk_->OnTick = [] { UpdateDiskFreeSpace(); };
   Encoder_Bar_ = new vb::Timer(20, false, w);
   Encoder_Bar_->setObjectName("Encoder_Bar");
+  Encoder_Bar_->OnTick = [] { AnimateEncodingProgress(); };
   // Runs from load; its tick counts only once a recording sets Start_command_Flag.
   Encoder_timer_ = new vb::Timer(100, true, w);
   Encoder_timer_->setObjectName("Encoder_timer");
+  Encoder_timer_->OnTick = [] { TickEncodingClock(); };
 
   SetStartUpPosition(StartUp::CenterScreen);
 }
 
 void DVD_KEL_mainForm::OnLoad() {
   SetDefaultJob();
+  // The production log: seeded on the first start, its totals shown; a step
+  // that fails is passed over.
+  try {
+    SeedProductionLog();
+    ShowProductionTotals();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: %s\n", e.what());
+  }
   Test_disk_->SetEnabled(true);
 }
 
@@ -236,17 +251,25 @@ void DVD_KEL_mainForm::SetDefaultJob() {
   write_counter_flag = vbFalse;
   Set_work_directory().First_check = vbTrue;
 
-  bool pcm = false;
+  SessionParameters kept;
   try {
-    SessionParameters kept = ReadSessionParameters(7);
-    if (!kept.work_directory.empty()) {
-      work_directory().work_directory = kept.work_directory;
-      Set_work_directory().Default_work_directory = kept.work_directory;
-    }
-    pcm = kept.pcm;
+    kept = ReadSessionParameters(7);
   } catch (const std::exception& e) {
+    // Without its lines the station would run on a work folder nobody chose
+    // and misreport what follows: the load fails, and the file stays as it is
+    // for the operator to mend.
     std::fprintf(stderr, "strell-dvd: %s\n", e.what());
+    Strell_DVD_init = vbTrue;
+    vb::MsgBox("Strell-DVD can not read its settings file\n" + ParameterKeeperPath() +
+                   "\nPlease restore it or put the shipped one in its place!",
+               vb::vbExclamation, "Message");
+    throw;
   }
+  if (!kept.work_directory.empty()) {
+    work_directory().work_directory = kept.work_directory;
+    Set_work_directory().Default_work_directory = kept.work_directory;
+  }
+  const bool pcm = kept.pcm;
   const std::string& folder = work_directory().work_directory;
   Directory_Encoding_vob_files = folder;
   Encoding_vob_files = folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + "DVD_kel.vob";
@@ -256,6 +279,13 @@ void DVD_KEL_mainForm::SetDefaultJob() {
     if (!folder.empty() && !win::FolderExists(folder)) win::MakeDirs(folder);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "strell-dvd: cannot create the work folder %s: %s\n", folder.c_str(), e.what());
+  }
+  // What a killed run left of its temporary files goes now.
+  try {
+    if (!folder.empty() && win::FolderExists(folder)) win::RemoveDeadLeftovers(win::ToHost(folder));
+    image::RemoveScratchLeftovers();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: leftovers of an earlier run stay: %s\n", e.what());
   }
 
   VideoPreference = 4;
@@ -388,7 +418,7 @@ void UpdateDiskFreeSpace() {
     using Fn = int32_t(const char*);
     static Fn* dt = nullptr;
     if (!dt) dt = win::Bind<Fn>("DiskTool", "_Dt_GetNumOfLBOnDisk@4");
-    blocks = dt(drive.c_str());
+    blocks = dt(folder.c_str());  // the folder's own file system, not only its drive's root
   } catch (const std::exception& e) {
     // No disk-space library: count the drive as full, so no stage starts on
     // space it cannot measure.

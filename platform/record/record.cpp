@@ -34,9 +34,10 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kMaxRecorders = 16;
-constexpr int kFifoChunk = 64 * 1024;
-constexpr int kFifoChunks = 64;                  // 4 MiB ring buffer
+constexpr int kFifoChunk = 32 * 1024;
+constexpr int kFifoChunks = 1024;  // 32 MiB ring buffer: smaller ones leave libburn waiting
 constexpr off_t kVerifyChunkFile = 1 << 20;      // read-back step of a file-backed drive
+constexpr off_t kWriteChunkFile = 4 << 20;       // write step of a file-backed drive
 constexpr off_t kVerifyChunkDrive = 32 * 2048;   // and of a real drive
 constexpr auto kCancelPatience = std::chrono::seconds(60);
 
@@ -75,10 +76,12 @@ struct Operation {
   burn_source* fifo = nullptr;
   burn_write_opts* opts = nullptr;
   bool cancelled = false;
-  // Verification (the worker reads the disc back; the caller only polls)
+  // A worker of ours writes a file-backed disc or reads a disc back; the
+  // caller only polls.
+  bool direct = false;
   std::thread worker;
   std::atomic<bool> stop{false}, done{false};
-  std::atomic<int32_t> result{0}, progress{0};
+  std::atomic<int32_t> result{0}, progress{0}, phase{RecordingLeadIn};
   int imageFd = -1;
   off_t imageSize = 0;
 };
@@ -86,7 +89,6 @@ struct Operation {
 struct Slot {
   Recorder rec;
   Operation op;
-  bool trayOpen = false;
 };
 
 std::mutex g_mu;
@@ -240,7 +242,9 @@ burn_drive_info* Grab(const std::string& address) {
   std::vector<char> adr(address.begin(), address.end());
   adr.push_back('\0');
   burn_drive_info* info = nullptr;
-  if (burn_drive_scan_and_grab(&info, adr.data(), 1) != 1 || !info) {
+  const bool grabbed = burn_drive_scan_and_grab(&info, adr.data(), 1) == 1 && info;
+  DrainMessages();  // printed already; the queue only serves the write's refusal
+  if (!grabbed) {
     if (info) burn_drive_info_free(info);
     return nullptr;
   }
@@ -385,8 +389,25 @@ void Advance(Operation& op, int32_t state) {
 
 // Brings a running recording's state up to date from libburn and ends the
 // operation once the drive is idle.
+void FinishWorker(Operation& op) {
+  if (op.worker.joinable()) op.worker.join();
+  op.state = op.result.load();
+  op.percent = std::max(op.percent, op.progress.load());
+  if (op.imageFd >= 0) close(op.imageFd);
+  op.imageFd = -1;
+  Release(op.info, false);
+  op.drive = nullptr;
+  op.running = false;
+}
+
 void PollRecording(Operation& op) {
   if (op.kind != Operation::Record || !op.running) return;
+  if (op.direct) {
+    op.percent = std::max(op.percent, op.progress.load());
+    Advance(op, op.phase.load());
+    if (op.done.load()) FinishWorker(op);
+    return;
+  }
   burn_progress p{};
   burn_drive_status st = burn_drive_get_status(op.drive, &p);
   if (st != BURN_DRIVE_IDLE) {
@@ -421,27 +442,27 @@ void PollRecording(Operation& op) {
   op.running = false;
 }
 
-void FinishVerify(Operation& op) {
-  if (op.worker.joinable()) op.worker.join();
-  op.state = op.result.load();
-  op.percent = std::max(op.percent, op.progress.load());
-  if (op.imageFd >= 0) close(op.imageFd);
-  op.imageFd = -1;
-  Release(op.info, false);
-  op.drive = nullptr;
-  op.running = false;
-}
-
 void PollVerify(Operation& op) {
   if (op.kind != Operation::Verify || !op.running) return;
   op.percent = std::max(op.percent, op.progress.load());
-  if (op.done.load()) FinishVerify(op);
+  if (op.done.load()) FinishWorker(op);
 }
 
 bool Busy(Slot& s) {
   PollRecording(s.op);
   PollVerify(s.op);
   return s.op.running;
+}
+
+bool ReadImage(int fd, char* buf, off_t n, off_t at) {
+  off_t have = 0;
+  while (have < n) {
+    ssize_t r = pread(fd, buf + have, size_t(n - have), at + have);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    have += r;
+  }
+  return true;
 }
 
 void ReadBack(Operation* op, bool fileBacked) {
@@ -459,14 +480,7 @@ void ReadBack(Operation* op, bool fileBacked) {
       result = VerifyFailed;
       break;
     }
-    off_t have = 0;
-    while (have < want) {
-      ssize_t n = pread(op->imageFd, image.data() + have, size_t(want - have), at + have);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      have += n;
-    }
-    if (have != want || std::memcmp(disc.data(), image.data(), size_t(want)) != 0) {
+    if (!ReadImage(op->imageFd, image.data(), want, at) || std::memcmp(disc.data(), image.data(), size_t(want)) != 0) {
       result = VerifyFailed;
       break;
     }
@@ -476,22 +490,82 @@ void ReadBack(Operation* op, bool fileBacked) {
   op->done.store(true);
 }
 
-int32_t StartRecording(Slot& s, const char* imagePath, bool test) {
-  off_t size = 0;
-  int fd = OpenImage(imagePath, &size);
-  if (fd < 0) return RecordNoImage;
-  if (size == 0) {
-    close(fd);
+// A real write onto a file-backed disc: the image in large random-access
+// writes through libburn, at the drive's set speed, then one flush.
+void WriteDisc(Operation* op, int speedKBps) {
+  std::vector<char> buf(static_cast<size_t>(kWriteChunkFile));
+  const auto start = Clock::now();
+  int32_t result = RecordingFinished;
+  for (off_t at = 0; at < op->imageSize; at += kWriteChunkFile) {
+    if (op->stop.load()) {
+      result = RecordCancelled;
+      break;
+    }
+    off_t n = std::min(kWriteChunkFile, op->imageSize - at);
+    if (!ReadImage(op->imageFd, buf.data(), n, at)) {
+      result = RecordFailed;
+      break;
+    }
+    off_t padded = (n + 2047) / 2048 * 2048;  // a partial last sector is padded with zeros
+    std::memset(buf.data() + n, 0, size_t(padded - n));
+    if (burn_random_access_write(op->drive, at, buf.data(), padded, 0) != 1) {
+      result = RecordFailed;
+      break;
+    }
+    op->phase.store(RecordingWriting);
+    op->progress.store(int32_t((at + n) * 100 / op->imageSize));
+    if (speedKBps > 0) std::this_thread::sleep_until(start + std::chrono::microseconds((at + n) * 1000 / speedKBps));
+  }
+  if (result == RecordingFinished) {
+    op->phase.store(RecordingLeadOut);
+    if (burn_random_access_write(op->drive, 0, buf.data(), 0, 1) != 1) result = RecordFailed;
+  }
+  op->result.store(result);
+  op->done.store(true);
+}
+
+// The image and the drive of an operation: RecordStarted, or the code that
+// refuses the start (with nothing left open).
+int32_t OpenImageAndDrive(Slot& s, const char* imagePath, bool reading, int* fd, off_t* size) {
+  *fd = OpenImage(imagePath, size);
+  if (*fd < 0) return RecordNoImage;
+  if (*size == 0) {
+    close(*fd);
     return RecordZeroSize;
   }
-  Operation& op = s.op;
-  op.info = Grab(OperationAddress(s.rec, false));
-  if (!op.info) {
-    close(fd);
+  s.op.info = Grab(OperationAddress(s.rec, reading));
+  if (!s.op.info) {
+    close(*fd);
     return RecordNoDrive;
   }
-  op.drive = op.info->drive;
-  s.trayOpen = false;
+  s.op.drive = s.op.info->drive;
+  return RecordStarted;
+}
+
+// Hands an operation to a worker of ours, which reports through the atomics.
+template <class Work>
+void StartWorker(Operation& op, Operation::Kind kind, int32_t first, int fd, off_t size, Work work) {
+  op.kind = kind;
+  op.running = true;
+  op.polled = false;
+  op.cancelled = false;
+  op.state = first;
+  op.percent = 0;
+  op.imageFd = fd;
+  op.imageSize = size;
+  op.stop = false;
+  op.done = false;
+  op.result = first;
+  op.progress = 0;
+  op.phase = first;
+  op.worker = std::thread(work);
+}
+
+int32_t StartRecording(Slot& s, const char* imagePath, bool test) {
+  off_t size = 0;
+  int fd = -1;
+  if (int32_t refused = OpenImageAndDrive(s, imagePath, false, &fd, &size); refused != RecordStarted) return refused;
+  Operation& op = s.op;
   if (!s.rec.fileBacked) {
     if (burn_disc_get_status(op.drive) != BURN_DISC_BLANK) {
       close(fd);
@@ -504,6 +578,13 @@ int32_t StartRecording(Slot& s, const char* imagePath, bool test) {
       return RecordTooLarge;
     }
   }
+  if (s.rec.fileBacked && !test) {
+    burn_drive_reset_simulate(op.drive, 0);
+    op.direct = true;
+    StartWorker(op, Operation::Record, RecordingLeadIn, fd, size, [&op, speed = s.rec.speedKBps] { WriteDisc(&op, speed); });
+    return RecordStarted;
+  }
+  op.direct = false;
   burn_source* src = NewImageSource(fd, size, s.rec.fileBacked ? s.rec.speedKBps : 0);
   if (!src) {
     close(fd);
@@ -554,32 +635,11 @@ int32_t StartRecording(Slot& s, const char* imagePath, bool test) {
 
 int32_t StartVerify(Slot& s, const char* imagePath) {
   off_t size = 0;
-  int fd = OpenImage(imagePath, &size);
-  if (fd < 0) return RecordNoImage;
-  if (size == 0) {
-    close(fd);
-    return RecordZeroSize;
-  }
+  int fd = -1;
+  if (int32_t refused = OpenImageAndDrive(s, imagePath, true, &fd, &size); refused != RecordStarted) return refused;
   Operation& op = s.op;
-  op.info = Grab(OperationAddress(s.rec, true));
-  if (!op.info) {
-    close(fd);
-    return RecordNoDrive;
-  }
-  op.drive = op.info->drive;
-  s.trayOpen = false;
-  op.kind = Operation::Verify;
-  op.running = true;
-  op.polled = false;
-  op.state = Verifying;
-  op.percent = 0;
-  op.imageFd = fd;
-  op.imageSize = size;
-  op.stop = false;
-  op.done = false;
-  op.result = Verifying;
-  op.progress = 0;
-  op.worker = std::thread(ReadBack, &op, s.rec.fileBacked);
+  op.direct = false;
+  StartWorker(op, Operation::Verify, Verifying, fd, size, [&op, file = s.rec.fileBacked] { ReadBack(&op, file); });
   return RecordStarted;
 }
 
@@ -592,7 +652,6 @@ int32_t Tray(int32_t index, bool eject) {
     if (!info) return 0;
     Release(info, eject);
   }
-  s->trayOpen = eject;
   return 1;
 }
 
@@ -679,6 +738,11 @@ RECORD_EXPORT int32_t fnCancelRecording(int32_t index) {
   Operation& op = s->op;
   PollRecording(op);
   if (op.kind != Operation::Record || !op.running) return 0;
+  if (op.direct) {
+    op.stop = true;
+    FinishWorker(op);
+    return 1;
+  }
   op.cancelled = true;
   burn_drive_cancel(op.drive);
   auto until = Clock::now() + kCancelPatience;
@@ -720,7 +784,7 @@ RECORD_EXPORT int32_t fnCancelVerify(int32_t index) {
   Operation& op = s->op;
   if (op.kind != Operation::Verify || !op.running) return 0;
   op.stop = true;
-  FinishVerify(op);
+  FinishWorker(op);
   return 1;
 }
 

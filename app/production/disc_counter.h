@@ -1,0 +1,25 @@
+// The production log "C:\SDSCT104" as the station keeps it: a record per
+// written disc, failed write, created image and stopped image, the two totals
+// on the main window, the seeding at start-up and the board serial the records
+// carry. A failure to open, read or write the log is a run-time error for the
+// caller's trap; nothing here shows a message.
+#pragma once
+#include <cstdint>
+
+// 1-based position of the next record: the log's whole length + 1 after every
+// procedure, 1 from the seeding until the first procedure runs.
+extern int32_t LogFilePosition;
+
+void LogDiscWritten();      // and its count in DVD_KEL_main.Label16
+void LogDiscWriteFailed();
+void LogImageCreated();     // and its count in DVD_KEL_main.Label18
+void LogImageStopped();
+// The newest image-created and written-disc counts in Label18 and Label16;
+// reads the log without creating it.
+void ShowProductionTotals();
+// Start-up: the seed "DiscCounter" of the program folder becomes the log when
+// the log is missing or empty.
+void SeedProductionLog();
+// DVD_copy_right.SN_number from board 0 through kqcheck: at least five digits,
+// "00001" for a board that cannot be read or a kqcheck that cannot be loaded.
+void ReadBoardSerial();
