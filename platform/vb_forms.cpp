@@ -77,7 +77,7 @@ void Form::Load() {
     QWidget* w = window_;
     window_ = nullptr;
     loading_ = false;
-    DisposeWindow(w);
+    if (w) DisposeWindow(w);  // the load step may have unloaded it already
     throw;
   }
   loading_ = false;
