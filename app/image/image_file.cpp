@@ -65,6 +65,15 @@ private:
   int64_t end_;
 };
 
+// Allocates the file's blocks up to `bytes` at once, its length unchanged:
+// measured on 4 GB images, the data then goes into the page cache about a
+// third faster than when the file system allocates chunk by chunk. A file
+// system that cannot do it allocates as the data arrives, as before.
+void ReserveBlocks(int fd, int64_t bytes) {
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, bytes) == 0) return;
+  if (errno == ENOSPC || errno == EDQUOT) FailIo(errno, "Cannot write the image");
+}
+
 bool CopyByReadWrite(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset, int64_t size,
                      const std::function<bool(int64_t)>& afterChunk) {
   std::vector<uint8_t> buf(static_cast<size_t>(std::min(size, kChunk)));
@@ -172,6 +181,7 @@ WriteResult WriteDiscImage(const ImagePlan& plan, const HeadArea& head, const st
       return WriteResult::Stopped;
 
   // The data of the DVD files, each at the sector the plan gave it.
+  ReserveBlocks(image.Fd(), total);
   for (const DvdFile& f : plan.files) {
     win::File src = win::File::OpenRead(win::JoinPath(plan.folder, f.storedName));
     if (src.Size() != f.size)

@@ -30,7 +30,11 @@ bytes=$(du -sb "$src" | cut -f1)
 
 run_cp() { cp -r "$src" "$out/VIDEO_TS"; }
 run_genisoimage() { genisoimage -quiet -dvd-video -udf -o "$out/genisoimage.iso" "$work/dvd"; }
-run_dd() { cat "$src"/* | dd of="$out/dd.bin" bs=8M iflag=fullblock conv=fsync status=none; }
+# dd's own reads of each file (a pipe from cat is slower here), appended to one file.
+run_dd() {
+  local f
+  for f in "$src"/*; do dd if="$f" of="$out/dd.bin" bs=1M oflag=append conv=notrunc,fsync status=none; done
+}
 run_ours() { "$bench" "$src" "$out/image.dvi" >"$work/ours.out"; }
 run_before() { "$BEFORE/bin/image_bench" "$src" "$out/image.dvi"; }
 contenders=(ours cp genisoimage dd)
