@@ -36,11 +36,7 @@ struct SettingsUnreadable : std::runtime_error {
 // From the encoder's links on, a step that fails is passed over.
 template <class F>
 void Step(const char* what, F f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "strell-dvd: start-up, %s: %s\n", what, e.what());
-  }
+  PassOverFailure(("start-up, " + std::string(what)).c_str(), f);
 }
 
 // The job summary of the bottom status bar for the default job.

@@ -38,6 +38,13 @@ void Centre(QWidget* w, int width, int height) {
   }
 }
 
+// The bold question at the top of a page (Label1).
+void PageTitle(QWidget* page, const char* text, int width, int y) {
+  auto* title = new vb::Label("Label1", text, page);
+  title->setGeometry(24, y, width - 48, 22);
+  title->setFont(Enlarged(title->font(), 1.0));
+}
+
 vb::CommandButton* Button(const char* name, const char* caption, QWidget* parent, int x, int y, int width = 88) {
   auto* b = new vb::CommandButton(name, caption, parent);
   b->setGeometry(x, y, width, 28);
@@ -130,9 +137,7 @@ void WelcomeForm::Build(QWidget* w) {
 void Keep_copy_infoForm::Build(QWidget* w) {
   const int W = 400, H = 210;
   QFrame* page = StartupPage(w, W, H);
-  auto* title = new vb::Label("Label1", "Select Encode Process:", page);
-  title->setGeometry(24, 16, W - 48, 22);
-  title->setFont(Enlarged(title->font(), 1.0));
+  PageTitle(page, "Select Encode Process:", W, 16);
   Option1_ = new vb::OptionButton("Option1", "New recording session", page);
   Option1_->setGeometry(48, 50, W - 80, 24);
   Option2_ = new vb::OptionButton("Option2", "Produce copy of previous session", page);
@@ -182,9 +187,7 @@ void Keep_copy_infoForm::SessionTypeExit() {
 void Set_region_codeForm::Build(QWidget* w) {
   const int W = 400, H = 170;
   QFrame* page = StartupPage(w, W, H);
-  auto* title = new vb::Label("Label1", "Select region code for your DVD disc:", page);
-  title->setGeometry(24, 18, W - 48, 22);
-  title->setFont(Enlarged(title->font(), 1.0));
+  PageTitle(page, "Select region code for your DVD disc:", W, 18);
   Combo1_ = new vb::ComboBox("Combo1", page);
   Combo1_->setEditable(true);
   Combo1_->setGeometry(48, 54, 120, 26);
