@@ -120,6 +120,12 @@ void Strell_ExitForm::Build(QWidget* w) {
   Label1_->setGeometry(0, 0, W, H);
   Label1_->setAlignment(Qt::AlignCenter);
   Label1_->setFont(Enlarged(Label1_->font(), 12 / 9.75));
+  // The notice grows rather than cut its text in a wider font.
+  const int need = Label1_->sizeHint().width() + 24;
+  if (need > W) {
+    w->setFixedSize(need, H);
+    Label1_->setGeometry(0, 0, need, H);
+  }
   Timer1_ = new vb::Timer(5000, false, w);
   Timer1_->setObjectName("Timer1");
   Timer1_->OnTick = [this] { EndAfterUnloadNotice(); };
