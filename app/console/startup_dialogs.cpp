@@ -1,6 +1,7 @@
 #include "console/startup_dialogs.h"
 
 #include <QButtonGroup>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -45,6 +46,15 @@ vb::CommandButton* Button(const char* name, const char* caption, QWidget* parent
 
 }  // namespace
 
+// The dialog font has a single face at a single size: bold and larger texts
+// take the system's general font, sized from the forms' 9.75 points.
+QFont Enlarged(QFont, double factor) {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  f.setBold(true);
+  f.setPointSizeF(9.75 * factor);
+  return f;
+}
+
 QFrame* StartupPage(QWidget* w, int width, int height) {
   // No caption bar (so no caption text and no control box), no taskbar button.
   w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -68,12 +78,9 @@ void DVD_copy_rightForm::Build(QWidget* w) {
   frame->setGeometry(12, 8, W - 24, 190);
   for (int n = 1; n <= 8; ++n) {
     Label_[n] = new vb::Label(("Label" + std::to_string(n)).c_str(), kWarning[n - 1], frame);
-    Label_[n]->setGeometry(14, n == 1 ? 8 : 24 + n * 19, W - 52, n == 1 ? 26 : 19);
+    Label_[n]->setGeometry(14, n == 1 ? 10 : 44 + (n - 2) * 19, W - 52, n == 1 ? 28 : 19);
   }
-  QFont big = Label_[1]->font();
-  big.setBold(true);
-  big.setPointSizeF(big.pointSizeF() * 1.5);
-  Label_[1]->setFont(big);
+  Label_[1]->setFont(Enlarged(Label_[1]->font(), 1.5));
   Command1_ = Button("Command1", " I Agree", page, W / 2 - 120, H - 42, 110);
   Command2_ = Button("Command2", "I don't agree", page, W / 2 + 10, H - 42, 110);
   Command1_->setDefault(true);
@@ -125,9 +132,7 @@ void Keep_copy_infoForm::Build(QWidget* w) {
   QFrame* page = StartupPage(w, W, H);
   auto* title = new vb::Label("Label1", "Select Encode Process:", page);
   title->setGeometry(24, 16, W - 48, 22);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
+  title->setFont(Enlarged(title->font(), 1.0));
   Option1_ = new vb::OptionButton("Option1", "New recording session", page);
   Option1_->setGeometry(48, 50, W - 80, 24);
   Option2_ = new vb::OptionButton("Option2", "Produce copy of previous session", page);
@@ -179,9 +184,7 @@ void Set_region_codeForm::Build(QWidget* w) {
   QFrame* page = StartupPage(w, W, H);
   auto* title = new vb::Label("Label1", "Select region code for your DVD disc:", page);
   title->setGeometry(24, 18, W - 48, 22);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
+  title->setFont(Enlarged(title->font(), 1.0));
   Combo1_ = new vb::ComboBox("Combo1", page);
   Combo1_->setEditable(true);
   Combo1_->setGeometry(48, 54, 120, 26);
