@@ -15,6 +15,7 @@
 #include "console/Set_work_directory.h"
 #include "formats/keeper_line.h"
 #include "console/settings_files.h"
+#include "settings/encoding_stage.h"
 #include "ifo/v_info.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
@@ -214,9 +215,11 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
   Test_disk_->OnTick = [] { UpdateDiskFreeSpace(); };
   Encoder_Bar_ = new vb::Timer(20, false, w);
   Encoder_Bar_->setObjectName("Encoder_Bar");
+  Encoder_Bar_->OnTick = [] { AnimateEncodingProgress(); };
   // Runs from load; its tick counts only once a recording sets Start_command_Flag.
   Encoder_timer_ = new vb::Timer(100, true, w);
   Encoder_timer_->setObjectName("Encoder_timer");
+  Encoder_timer_->OnTick = [] { TickEncodingClock(); };
 
   // Centred on the screen.
   if (QScreen* s = QGuiApplication::primaryScreen()) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,8 +22,9 @@ const char* kEncoding = "Encoding_B";
 const char* kEnded = "End_Enc_B";
 // How long the program takes to load a project and to start the board.
 constexpr int kLoadMs = 300, kStartMs = 100;
-// Real milliseconds between two writes of a recording.
-constexpr int kPaceMs = 100;
+// Writes of a recording come every half second of video on the scaled clock,
+// and at least ten times a second.
+int PaceMs() { return std::min(100, vb::ScaledMs(500)); }
 
 }  // namespace
 
@@ -32,7 +34,7 @@ EncoderControl::EncoderControl(const std::string& hostFolder, EncoderSettings se
   server_.SetItem(kCommandIF, "");
   server_.SetItem(kErrorMes, "");
   server_.OnExecute = [this](const std::string& c) { return Execute(c); };
-  pace_.setInterval(kPaceMs);
+  pace_.setInterval(PaceMs());
   connect(&pace_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
@@ -156,7 +158,7 @@ void EncoderControl::BeginRecording() {
 void EncoderControl::Tick() {
   if (!recorder_) return;
   try {
-    recorder_->CatchUp(RecordedTarget());
+    recorder_->CatchUpNearest(RecordedTarget());
   } catch (const std::exception& e) {
     pace_.stop();
     Report(std::string("Recording failed: ") + e.what());
@@ -169,7 +171,7 @@ void EncoderControl::EndRecording() {
   pace_.stop();
   if (recorder_) {
     try {
-      recorder_->CatchUp(RecordedTarget());
+      recorder_->CatchUpNearest(RecordedTarget());
       recorder_->Finish();
     } catch (const std::exception& e) {
       Report(std::string("Recording failed: ") + e.what());

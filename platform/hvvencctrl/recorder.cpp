@@ -99,6 +99,11 @@ void Recorder::CatchUp(double seconds) {
   }
 }
 
+void Recorder::CatchUpNearest(double seconds) {
+  const double half = double(clip_.gops[unit_].frames) / clip_.fps / 2;
+  if (Seconds() + half < seconds) CatchUp(seconds - half);
+}
+
 vobmux::MuxResult Recorder::Finish() {
   if (frames_ == 0) CatchUp(0.001);  // a stop at once still leaves one VOBU
   return writer_.Finish();

@@ -22,6 +22,8 @@ public:
   explicit Recorder(const Job& job);
   ~Recorder();
   void CatchUp(double seconds);
+  // The same to the GOP end nearest to `seconds` (the end of a recording).
+  void CatchUpNearest(double seconds);
   double Seconds() const;  // video written so far
   vobmux::MuxResult Finish();
 

@@ -1,0 +1,28 @@
+// Stage 1 of a job: real-time recording through the encoder control program.
+// The job runner calls RunEncodingStage twice: with Start_ready False it
+// connects (clean the work folder, check the space, have the program load the
+// project file and stand by); with Start_ready True it records until the set
+// time or Stop. The two handlers run on the main window's timers Encoder_Bar
+// and Encoder_timer.
+#pragma once
+#include <string>
+
+#include "common/stage_outcome.h"
+
+// Done: connected (the encoder stands by; Start_ready stays False) or recorded
+// (at the set time or by Stop). Refused: too little space on the work drive
+// (Estimated_UDF_size_flag). Failed: the encoder reported an error, stopped
+// answering or went away, or the stage's trap fired; Encoder_run_error is
+// True. The job runner ends the job on those members; the stage leaves
+// JobAbortFlag alone.
+StageOutcome RunEncodingStage();
+void AnimateEncodingProgress();   // Encoder_Bar, every 20 ms
+void TickEncodingClock();         // Encoder_timer, every 1000 ms during a recording
+
+// Deletes every regular file of the folder whose name ends in `extension`
+// (".vob", any case), one at a time; links and folders stay. A file that cannot
+// be deleted is a run-time error.
+void DeleteWorkFiles(const std::string& folder, const std::string& extension);
+
+// Limits of the waits for an encoder state, in designed milliseconds.
+constexpr int kStandbyWaitMs = 60000, kEncodingWaitMs = 30000, kEndWaitMs = 60000;

@@ -1,0 +1,186 @@
+// The encoder control program as the station starts and links it: its states,
+// what it records, and the start-up's side of it (readiness, clean-up, board
+// model).
+#include <QCoreApplication>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "console/DVD_KEL_main.h"
+#include "console/encoder_start.h"
+#include "encoding_fixture.h"
+#include "outside_tools.h"
+#include "platform/dde_link.h"
+#include "platform/vb_error.h"
+#include "platform/vb_events.h"
+#include "settings/Advanced_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lets events run until `done` holds or `realMs` have passed.
+bool RunUntil(const std::function<bool()>& done, int realMs = 20000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+class EncoderProgram : public EncodingTest {
+protected:
+  void Send(const std::string& command) { dde::Link::Of(DVD_KEL_main().Label1()).Execute(command); }
+  bool Reaches(const std::string& state) {
+    return RunUntil([&] { return DVD_KEL_main().Label1()->Caption() == state; });
+  }
+  void Connect() {
+    Send("EncodeEx:" + Win(Home()) + "\\Encoder.halv");
+    ASSERT_TRUE(Reaches("Stdby_Enc_B")) << DVD_KEL_main().Label13()->Caption();
+  }
+};
+
+struct RecordCase {
+  const char* name;
+  bool pcm, pal;
+  int height;
+  const char* audio;
+};
+
+TEST_F(EncoderProgram, RecordsWholeVobuFilesOfTheProjectsSystem) {
+  const RecordCase cases[] = {{"NTSC AC-3", false, false, 480, "ac3"}, {"PAL PCM", true, true, 576, "pcm_dvd"}};
+  vb::SetTimeScale(10);
+  EncoderSettings("max-file-bytes 1000000\n");
+  StartEncoder();
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& f : Recorded()) fs::remove(f);
+    WriteProject(WorkWin() + "DVD_kel.vob", c.pcm, c.pal);
+    Connect();
+    Send("ManualStart");
+    ASSERT_TRUE(Reaches("Encoding_B"));
+    const auto begun = std::chrono::steady_clock::now();
+    vb::WaitWithEvents(8000);  // 8 s of video on the scaled clock
+    Send("EncodeStop");
+    ASSERT_TRUE(Reaches("End_Enc_B"));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() * 10;
+
+    const std::vector<std::string> files = Recorded();
+    ASSERT_GE(files.size(), 2u) << "the size limit splits the recording";
+    EXPECT_EQ(WholeVobuProblems(files), "");
+    double total = 0;
+    for (const std::string& f : files) {
+      EXPECT_LE(fs::file_size(f), 1000000u);
+      outside::ProbeResult p = outside::Ffprobe(f);
+      ASSERT_EQ(p.exitCode, 0) << p.raw;
+      const outside::ProbeStream* v = p.Find("video");
+      const outside::ProbeStream* a = p.Find("audio");
+      ASSERT_TRUE(v && a) << p.raw;
+      EXPECT_EQ(v->codec, "mpeg2video");
+      EXPECT_EQ(v->height, c.height);
+      EXPECT_EQ(a->codec, c.audio);
+      total += p.duration;
+    }
+    EXPECT_NEAR(total, seconds, 1.0);
+  }
+  EXPECT_EQ(DVD_KEL_main().Label13()->Caption(), "");
+  Send("Exit");
+  EXPECT_TRUE(RunUntil([] { return !EncoderProgramRunning(); }));
+}
+
+TEST_F(EncoderProgram, RefusesWhatItCannotDo) {
+  StartEncoder();
+  const std::string project = Home() + "/Encoder.halv";
+  fs::resize_file(project, 2000);
+  Send("EncodeEx:" + Win(project));
+  ASSERT_TRUE(RunUntil([] { return DVD_KEL_main().Label13()->Caption() != ""; }));
+  EXPECT_NE(DVD_KEL_main().Label13()->Caption().find("Project file error"), std::string::npos);
+  EXPECT_EQ(DVD_KEL_main().Label1()->Caption(), "");
+  // The same fault again is told again, though the value is the one held.
+  DVD_KEL_main().Label13()->SetCaption("mine");
+  Send("EncodeEx:" + Win(project));
+  EXPECT_TRUE(RunUntil([] { return DVD_KEL_main().Label13()->Caption() != "mine"; }));
+  try {
+    Send("Format C:");
+    ADD_FAILURE() << "an unknown command was accepted";
+  } catch (const vb::RuntimeError& e) {
+    EXPECT_EQ(e.Number(), dde::ErrForeignRefused);
+  }
+}
+
+TEST_F(EncoderProgram, StartLinksAndReadsTheBoardModel) {
+  struct Case {
+    std::string productId, boardType;
+  };
+  const Case cases[] = {{"3", BoardModelNames[3]}, {"12", "12"}, {"X", "X"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.productId);
+    EncoderSettings("product-id " + c.productId + "\n");
+    DVD_KEL_main().Encoder_init_first = vbFalse;
+    StartEncoder();
+    EXPECT_EQ(DVD_KEL_main().Encoder_board_type, c.boardType);
+    EXPECT_EQ(DVD_KEL_main().Encoder_init_first, vbTrue);
+    EXPECT_EQ(dde::Link::Of(DVD_KEL_main().Label1()).Mode(), dde::vbLinkAutomatic);
+    EXPECT_EQ(dde::Link::Of(DVD_KEL_main().Label13()).Mode(), dde::vbLinkAutomatic);
+    EXPECT_GT(DVD_KEL_main().mShell, 0);
+    Send("Exit");
+    EXPECT_TRUE(RunUntil([] { return !EncoderProgramRunning(); }));
+    Advanced_table().Unload();
+  }
+}
+
+TEST_F(EncoderProgram, StartClearsOnlyRecordingFilesOfAVideoTsFolder) {
+  const std::string outside = Tmp() + "/keep.vob";
+  for (const char* name : {"A.vob", "B.VOB", "C.IFO"}) std::ofstream(WorkHost() + "/" + name) << "x";
+  std::ofstream(outside) << "kept";
+  fs::create_symlink(outside, WorkHost() + "/link.vob");
+  fs::create_directories(WorkHost() + "/sub.vob");
+  StartEncoder();
+  EXPECT_FALSE(fs::exists(WorkHost() + "/A.vob"));
+  EXPECT_FALSE(fs::exists(WorkHost() + "/B.VOB"));
+  EXPECT_TRUE(fs::exists(WorkHost() + "/C.IFO"));
+  EXPECT_TRUE(fs::is_symlink(WorkHost() + "/link.vob"));
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::is_directory(WorkHost() + "/sub.vob"));
+  ForgetEncoderProgramForTests();
+
+  // Any other folder keeps its VOBs.
+  const std::string other = Tmp() + "/movies";
+  fs::create_directories(other);
+  std::ofstream(other + "/A.vob") << "x";
+  DVD_KEL_main().Directory_Encoding_vob_files = Win(other) + "\\";
+  StartEncoder();
+  EXPECT_TRUE(fs::exists(other + "/A.vob"));
+}
+
+// A program that ends at once, or one slow to get ready: the start waits for
+// it once, and a missing one is the start-up trap's.
+TEST_F(EncoderProgram, ReadinessWaitEndsAndStartsOnce) {
+  const std::string program = EncoderHost() + "/HvVencCtrl.exe";
+  const std::string starts = Tmp() + "/starts";
+  fs::remove(program);
+  std::ofstream(program) << "#!/bin/bash\necho started >> '" << starts << "'\nexit 1\n";
+  fs::permissions(program, fs::perms::owner_all);
+  StartEncoder();
+  EXPECT_FALSE(EncoderProgramRunning());
+  EXPECT_EQ(DVD_KEL_main().Encoder_board_type, "");
+  EXPECT_EQ(dde::Link::Of(DVD_KEL_main().Label1()).Mode(), dde::vbLinkNone);
+
+  fs::remove(program);
+  std::ofstream(program) << "#!/bin/bash\necho started >> '" << starts << "'\nsleep 1\nexec -a \"$0\" '"
+                         << BinDir() << "/HvVencCtrl' \"$@\"\n";
+  fs::permissions(program, fs::perms::owner_all);
+  StartEncoder();
+  EXPECT_TRUE(EncoderProgramRunning());
+  EXPECT_EQ(DVD_KEL_main().Encoder_board_type, BoardModelNames[2]);
+  std::ifstream in(starts);
+  int lines = 0;
+  for (std::string l; std::getline(in, l);) ++lines;
+  EXPECT_EQ(lines, 2);
+
+  fs::remove(program);
+  EXPECT_THROW(StartEncoder(), vb::RuntimeError);
+}
+
+}  // namespace
