@@ -13,6 +13,7 @@
 
 #include "console/About.h"
 #include "console/Set_work_directory.h"
+#include "console/job_driver.h"
 #include "formats/keeper_line.h"
 #include "console/settings_files.h"
 #include "settings/encoding_stage.h"
@@ -55,6 +56,8 @@ unsigned g_delayGeneration = 0;
 DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {
   ShowInformation = ShowVobInformation;
   ShowCopyDialog = [] { UDF_COPY().Show(); };
+  OnRunJob = [] { Job_driver().RunJob(); };
+  OnStopJob = [] { Job_driver().StopJob(); };
 }
 
 void DVD_KEL_mainForm::SetStageStatus(Stage stage, const std::string& text) {
