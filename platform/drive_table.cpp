@@ -1,6 +1,8 @@
 #include "platform/drive_table.h"
 
+#include <dirent.h>
 #include <pwd.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace drives {
 namespace {
@@ -121,6 +124,41 @@ std::optional<Drive> LookupDosDevices(char letter) {
 std::optional<Drive> Lookup(char letter) {
   if (auto d = LookupRuntime(letter)) return d;
   return LookupDosDevices(letter);
+}
+
+std::string DeepestExistingFolder(const std::string& root, const std::string& rest) {
+  std::vector<std::string> levels{root};
+  size_t i = 0;
+  while (i < rest.size()) {
+    size_t end = rest.find_first_of("\\/", i);
+    if (end == std::string::npos) end = rest.size();
+    std::string part = rest.substr(i, end - i);
+    i = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (levels.size() > 1) levels.pop_back();
+      continue;
+    }
+    const std::string& here = levels.back();
+    std::string found;
+    struct stat st;
+    std::string exact = here + "/" + part;
+    if (stat(exact.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      found = exact;
+    } else if (DIR* d = opendir(here.c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string candidate = here + "/" + e->d_name;
+        if (strcasecmp(e->d_name, part.c_str()) == 0 && stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+          found = candidate;
+          break;
+        }
+      }
+      closedir(d);
+    }
+    if (found.empty()) break;
+    levels.push_back(found);
+  }
+  return levels.back();
 }
 
 long long FreeBlocks(const std::string& hostFolder) {

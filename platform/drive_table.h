@@ -41,6 +41,11 @@ std::optional<Drive> LookupDosDevices(char letter);
 // 2^31-1; -1 when it cannot be measured.
 long long FreeBlocks(const std::string& hostFolder);
 
+// The deepest existing folder of a Windows-style path `rest` ("\\Work\\VIDEO_TS\\")
+// below the host folder `root`, each component matched without regard to ASCII
+// case: the folder whose file system a job's data would go to.
+std::string DeepestExistingFolder(const std::string& root, const std::string& rest);
+
 // The text of a symlink, empty when `path` is not one.
 std::string ReadLink(const std::string& path);
 

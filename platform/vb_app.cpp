@@ -1,8 +1,13 @@
 #include "platform/vb_app.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cerrno>
 
 #include <cctype>
 #include <cstdio>
@@ -17,6 +22,15 @@ std::string g_command;
 void (*g_endHook)(int) = nullptr;
 int g_lockFd = -1;
 std::optional<bool> g_prev;
+int g_signalPipe[2] = {-1, -1};
+bool g_terminate = false;
+
+void OnTerminationSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+  errno = saved;
+}
 
 bool IsDrivePath(const std::string& s) {
   return s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
@@ -61,6 +75,30 @@ void ResetInstanceLockForTests() {
   g_lockFd = -1;
   g_prev.reset();
 }
+
+void InstallTerminationHandler() {
+  if (g_signalPipe[0] >= 0 || !QCoreApplication::instance()) return;
+  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char buf[16];
+    while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+    }
+    if (!g_terminate) std::fprintf(stderr, "strell-dvd: ending on a termination signal\n");
+    g_terminate = true;
+    QCoreApplication::exit(0);
+  });
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+bool TerminationRequested() { return g_terminate; }
+
+void SetTerminationRequestedForTests(bool requested) { g_terminate = requested; }
 
 void EndProcess(int code) {
   if (g_endHook) g_endHook(code);  // a test's hook throws and never returns here

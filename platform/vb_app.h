@@ -16,6 +16,16 @@ bool PrevInstance();
 // Tests: release the lock and forget the answer, so the next call asks again.
 void ResetInstanceLockForTests();
 
+// SIGTERM and SIGINT end the station as its Exit does: the handler only writes
+// a byte to a pipe; on the UI thread the request is noted, the event loops are
+// told to end, modal loops and message boxes stop waiting, and the file
+// operation under way sees the request, stops and cleans up before the
+// program's own end runs. Needs the application object.
+void InstallTerminationHandler();
+bool TerminationRequested();
+// Tests: as if a termination signal had been handled (or forget it).
+void SetTerminationRequestedForTests(bool requested);
+
 // Ends the process at once, without the unload steps of windows still loaded.
 [[noreturn]] void EndProcess(int code = 0);
 // Tests replace the end by a hook that throws, so the rest of the run goes on.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/vb_app.h"
 #include "platform/vb_events.h"
 
 namespace vb {
@@ -99,7 +100,7 @@ void Form::Show(bool modal) {
   w->activateWindow();
   modalRunning_ = true;
   // Runs until the form is hidden or unloaded, whichever comes first.
-  while (w && window_ == w && w->isVisible())
+  while (w && window_ == w && w->isVisible() && !TerminationRequested())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   modalRunning_ = false;
   if (w) w->setWindowModality(Qt::NonModal);

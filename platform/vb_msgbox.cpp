@@ -4,7 +4,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <cstdio>
 
+#include "platform/vb_app.h"
 #include "platform/vb_controls.h"
 #include "platform/win_paths.h"
 
@@ -125,11 +127,22 @@ int MsgBox(const std::string& text, int style, const std::string& title) {
     g_script->answers.pop_front();
     return a;
   }
+  // The station is ending: nobody is there to answer.
+  if (TerminationRequested()) {
+    std::fprintf(stderr, "dialog: %s\n", Describe(text, style, shown).c_str());
+    return CautiousAnswer(style);
+  }
   return RealMsgBox(text, style, shown);
 }
 
-std::optional<std::string> GetOpenFileNameA(const FileDialogRequest& req) { return FileDialog(req, false); }
-std::optional<std::string> GetSaveFileNameA(const FileDialogRequest& req) { return FileDialog(req, true); }
+std::optional<std::string> GetOpenFileNameA(const FileDialogRequest& req) {
+  if (!g_script && TerminationRequested()) return std::nullopt;
+  return FileDialog(req, false);
+}
+std::optional<std::string> GetSaveFileNameA(const FileDialogRequest& req) {
+  if (!g_script && TerminationRequested()) return std::nullopt;
+  return FileDialog(req, true);
+}
 
 void SetDialogScript(DialogScript* script) { g_script = script; }
 DialogScript* CurrentDialogScript() { return g_script; }

@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -112,7 +115,12 @@ File File::OpenReadWrite(std::string_view winPath) {
 File File::Create(std::string_view winPath) {
   File f;
   f.host_ = TargetHost(winPath);
-  f.fd_ = ::open(f.host_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  struct stat st;
+  if (::lstat(f.host_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw vb::RuntimeError(vb::ErrPathFileAccess, "Is a folder: " + std::string(winPath));
+    if (::unlink(f.host_.c_str()) != 0 && errno != ENOENT) Fail(errno, "Cannot create " + std::string(winPath));
+  }
+  f.fd_ = ::open(f.host_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (f.fd_ < 0) {
     int err = errno;
     if (err == ENOENT) throw vb::RuntimeError(vb::ErrPathNotFound, "Path not found: " + std::string(winPath));
@@ -255,47 +263,13 @@ std::vector<uint8_t> ReadWholeFile(std::string_view winPath) {
 }
 
 void WriteFileAtomic(std::string_view winPath, const void* data, size_t n) {
-  std::string target = TargetHost(winPath);
-  std::string tmpl = target + ".tmp-XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
-    int err = errno;
-    if (err == ENOENT) throw vb::RuntimeError(vb::ErrPathNotFound, "Path not found: " + std::string(winPath));
-    Fail(err, "Cannot write " + std::string(winPath));
-  }
-  // Keep the old file's permission bits; a new file gets the usual 0666 & ~umask.
+  TempFile tmp = TempFile::Beside(winPath);
+  // Keep the old file's permission bits; a new file keeps the usual 0666 & ~umask.
   struct stat st;
-  mode_t mode;
-  if (HostStat(target, &st)) mode = st.st_mode & 07777;
-  else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
-  try {
-    const auto* p = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < n) {
-      ssize_t r = ::write(fd, p + done, n - done);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        Fail(errno, "Cannot write " + std::string(winPath));
-      }
-      done += size_t(r);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) Fail(errno, "Cannot write " + std::string(winPath));
-    if (::close(fd) != 0) {
-      fd = -1;
-      Fail(errno, "Cannot write " + std::string(winPath));
-    }
-    fd = -1;
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) Fail(errno, "Cannot replace " + std::string(winPath));
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmpl.c_str());
-    throw;
-  }
+  if (HostStat(TargetHost(winPath), &st)) ::fchmod(tmp.Get().Fd(), st.st_mode & 07777);
+  tmp.Get().Write(data, n);
+  tmp.Get().Sync();
+  tmp.Commit(true);
 }
 
 void DeleteFileA(std::string_view winPath) {
@@ -384,6 +358,243 @@ int GetAttr(std::string_view winPath) {
       (::access(host.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)))
     attr |= ATTR_READONLY;
   return attr;
+}
+
+// --- Temporary files, leftovers and name locks ---------------------------------
+
+namespace {
+
+constexpr int kYoungSeconds = 2;  // between a named temporary file's creation and its lock
+
+std::string HostFolderOf(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+std::string HostNameOf(const std::string& host) { return host.substr(host.find_last_of('/') + 1); }
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// "<name>.tmp-XXXXXX" or "<name>.copy-XXXXXX", hidden or not (earlier runs used
+// both), with a six-character random suffix.
+bool TemporaryName(const std::string& n) {
+  for (std::string_view mark : {".tmp-", ".copy-"}) {
+    size_t at = n.rfind(mark);
+    if (at == std::string::npos || at == 0 || n.size() - at - mark.size() != 6) continue;
+    bool suffix = true;
+    for (size_t i = at + mark.size(); i < n.size(); ++i)
+      suffix = suffix && std::isalnum(static_cast<unsigned char>(n[i]));
+    if (suffix) return true;
+  }
+  // The fixed name earlier builds gave an unfinished image.
+  return EndsWith(n, ".dvi.part") && n.size() > 9;
+}
+
+bool LockName(const std::string& n) { return n.size() > 6 && n[0] == '.' && EndsWith(n, ".lock"); }
+
+// Removes one entry when it is a regular file nobody holds a lock on.
+void RemoveIfDead(const std::string& path, bool young) {
+  struct stat before;
+  if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return;
+  if (young && ::time(nullptr) - before.st_mtime < kYoungSeconds) return;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat held;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == before.st_dev &&
+      held.st_ino == before.st_ino)
+    ::unlink(path.c_str());
+  ::close(fd);
+}
+
+std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Gives the open file `fd` the name `path`; false with errno set.
+bool LinkIn(int fd, const std::string& path) {
+  if (::linkat(AT_FDCWD, ProcFdPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  // No /proc: the same through the descriptor itself.
+  return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+std::string RandomSuffix() {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned long long state = static_cast<unsigned long long>(::getpid()) ^
+                                    static_cast<unsigned long long>(::time(nullptr)) << 20;
+  std::string s(6, 'a');
+  for (char& c : s) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    c = kChars[(state >> 33) % (sizeof kChars - 1)];
+  }
+  return s;
+}
+
+std::string HiddenTempName(const std::string& target) {
+  return HostFolderOf(target) + "/." + HostNameOf(target) + ".tmp-" + RandomSuffix();
+}
+
+// Name locks held by this process: host path of the lock file -> descriptor, count.
+struct HeldLock {
+  int fd;
+  int count;
+};
+std::vector<std::pair<std::string, HeldLock>>& HeldLocks() {
+  static std::vector<std::pair<std::string, HeldLock>> held;
+  return held;
+}
+
+}  // namespace
+
+void RemoveDeadLeftovers(const std::string& hostFolder) {
+  DIR* d = opendir(hostFolder.c_str());
+  if (!d) return;
+  std::vector<std::pair<std::string, bool>> found;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (TemporaryName(n)) found.emplace_back(n, true);
+    else if (LockName(n)) found.emplace_back(n, false);
+  }
+  closedir(d);
+  for (auto& [name, young] : found) {
+    std::string path = hostFolder + "/" + name;
+    bool ours = false;
+    for (auto& [held, lock] : HeldLocks()) ours = ours || held == path;
+    if (!ours) RemoveIfDead(path, young);
+  }
+}
+
+TempFile TempFile::Beside(std::string_view targetWinPath) { return BesideHost(TargetHost(targetWinPath)); }
+
+TempFile TempFile::BesideHost(const std::string& targetHost) {
+  TempFile t;
+  t.target_ = targetHost;
+  const std::string folder = HostFolderOf(t.target_);
+  RemoveDeadLeftovers(folder);
+  t.file_.host_ = t.target_;
+  t.file_.fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (t.file_.fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // No unnamed files here: a hidden name of our own, made exclusively.
+    for (int tries = 0; tries < 100 && t.file_.fd_ < 0; ++tries) {
+      t.named_ = HiddenTempName(t.target_);
+      t.file_.fd_ = ::open(t.named_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (t.file_.fd_ < 0 && errno != EEXIST) break;
+    }
+    if (t.file_.fd_ < 0) t.named_.clear();
+  }
+  if (t.file_.fd_ < 0) {
+    int err = errno;
+    if (err == ENOENT || err == ENOTDIR)
+      throw vb::RuntimeError(vb::ErrPathNotFound, "Path not found: " + targetHost);
+    Fail(err, "Cannot create a temporary file for " + targetHost);
+  }
+  ::flock(t.file_.fd_, LOCK_EX | LOCK_NB);
+  return t;
+}
+
+TempFile::TempFile(TempFile&& o) noexcept
+    : file_(std::move(o.file_)), target_(std::move(o.target_)), named_(std::move(o.named_)) {
+  o.named_.clear();
+}
+
+TempFile::~TempFile() {
+  if (!named_.empty() && file_.IsOpen()) ::unlink(named_.c_str());
+  file_.Close();
+}
+
+void TempFile::Commit(bool replace) {
+  RequireOpen(file_.fd_);
+  // A write the file system deferred is reported by the close of a duplicate.
+  int dup = ::dup(file_.fd_);
+  if (dup < 0 || ::close(dup) != 0) Fail(errno, "Cannot write " + target_);
+  if (named_.empty()) {
+    if (!replace) {
+      if (!LinkIn(file_.fd_, target_)) {
+        if (errno == EEXIST) throw vb::RuntimeError(vb::ErrFileExists, "File already exists: " + target_);
+        Fail(errno, "Cannot name " + target_);
+      }
+      file_.Close();
+      return;
+    }
+    // The complete file takes a hidden name, which a rename then moves over the target.
+    for (int tries = 0; tries < 100 && named_.empty(); ++tries) {
+      std::string name = HiddenTempName(target_);
+      if (LinkIn(file_.fd_, name)) named_ = name;
+      else if (errno != EEXIST) Fail(errno, "Cannot name " + target_);
+    }
+    if (named_.empty()) Fail(EEXIST, "Cannot name " + target_);
+  }
+  int r = replace ? ::rename(named_.c_str(), target_.c_str())
+                  : ::renameat2(AT_FDCWD, named_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+  if (r != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
+    r = ::link(named_.c_str(), target_.c_str());
+    if (r == 0) ::unlink(named_.c_str());
+  }
+  if (r != 0) {
+    int err = errno;
+    if (err == EEXIST) throw vb::RuntimeError(vb::ErrFileExists, "File already exists: " + target_);
+    Fail(err, "Cannot name " + target_);
+  }
+  named_.clear();
+  file_.Close();
+}
+
+std::optional<NameLock> NameLock::TryHold(std::string_view winPath) {
+  const std::string target = TargetHost(winPath);
+  const std::string key = HostFolderOf(target) + "/." + HostNameOf(target) + ".lock";
+  for (auto& [held, lock] : HeldLocks())
+    if (held == key) {
+      ++lock.count;
+      return NameLock(key);
+    }
+  for (int tries = 0; tries < 10; ++tries) {
+    int fd = ::open(key.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      int err = errno;
+      if (err == ENOENT || err == ENOTDIR)
+        throw vb::RuntimeError(vb::ErrPathNotFound, "Path not found: " + std::string(winPath));
+      Fail(err, "Cannot lock " + std::string(winPath));
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    // A holder that ended removed the name after we opened it: lock the new one.
+    struct stat a, b;
+    if (::fstat(fd, &a) == 0 && ::lstat(key.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+      HeldLocks().push_back({key, {fd, 1}});
+      return NameLock(key);
+    }
+    ::close(fd);
+  }
+  return std::nullopt;
+}
+
+NameLock::NameLock(NameLock&& o) noexcept : key_(std::move(o.key_)) { o.key_.clear(); }
+
+NameLock& NameLock::operator=(NameLock&& o) noexcept {
+  if (this != &o) {
+    Release();
+    key_ = std::move(o.key_);
+    o.key_.clear();
+  }
+  return *this;
+}
+
+void NameLock::Release() {
+  if (key_.empty()) return;
+  auto& held = HeldLocks();
+  for (auto it = held.begin(); it != held.end(); ++it) {
+    if (it->first != key_) continue;
+    if (--it->second.count == 0) {
+      ::unlink(key_.c_str());  // while still held, so nobody takes a name about to go
+      ::close(it->second.fd);
+      held.erase(it);
+    }
+    break;
+  }
+  key_.clear();
 }
 
 std::vector<std::string> ListFiles(std::string_view winFolder) { return ListEntries(winFolder, false); }

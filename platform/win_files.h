@@ -3,6 +3,7 @@
 // deleting, renaming and copying go through here only, never through a shell.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,10 @@ public:
 
   static File OpenRead(std::string_view winPath);      // never creates
   static File OpenReadWrite(std::string_view winPath); // existing file only
-  static File Create(std::string_view winPath);        // create or truncate (CREATE_ALWAYS)
+  // A new empty file under the name (CREATE_ALWAYS): whatever stood there, a
+  // file or a link, is removed first and the new file is made exclusively, so
+  // nothing is ever written through a link or into another name's data.
+  static File Create(std::string_view winPath);
 
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
@@ -40,8 +44,63 @@ public:
   const std::string& HostPath() const { return host_; }
 
 private:
+  friend class TempFile;
   int fd_ = -1;
   std::string host_;
+};
+
+// A file that gets its final name only when complete. It is made in the
+// target's folder without a name (O_TMPFILE) or, where the file system cannot
+// do that, under a hidden name of our own ("." + name + ".tmp-XXXXXX"); either
+// way exclusively, never through a link, and locked while open, so a sweep by
+// another process leaves it alone. A killed run leaves nothing behind, or a
+// hidden file that the next sweep of that folder removes.
+class TempFile {
+public:
+  // Removes the dead leftovers of the target's folder first.
+  static TempFile Beside(std::string_view targetWinPath);
+  static TempFile BesideHost(const std::string& targetHost);
+  TempFile(TempFile&&) noexcept;
+  TempFile& operator=(TempFile&&) = delete;
+  TempFile(const TempFile&) = delete;
+  ~TempFile();  // discards the file unless committed
+
+  File& Get() { return file_; }
+  // Gives the file the target's name and closes it. Without `replace` an
+  // existing target (a link included) is refused with ErrFileExists.
+  void Commit(bool replace);
+
+private:
+  TempFile() = default;
+  File file_;
+  std::string target_;  // host path
+  std::string named_;   // host path of the hidden name, empty while unnamed
+};
+
+// Removes the leftovers of our own temporary naming from a folder (host path):
+// hidden copies and temporary files of killed runs, and lock files that nobody
+// holds. A file still locked by a live process, or younger than two seconds, is
+// left alone. Never follows a link, never touches another name.
+void RemoveDeadLeftovers(const std::string& hostFolder);
+
+// An advisory lock on a file name, held through the hidden file "." + name +
+// ".lock" beside it: a second holder in another process is refused, the kernel
+// drops the lock when its holder ends however it ends. Holding it again within
+// this process is allowed (counted).
+class NameLock {
+public:
+  // nullopt when another process holds it; throws vb::RuntimeError when the
+  // lock file cannot be made.
+  static std::optional<NameLock> TryHold(std::string_view winPath);
+  NameLock(NameLock&&) noexcept;
+  NameLock& operator=(NameLock&&) noexcept;
+  NameLock(const NameLock&) = delete;
+  ~NameLock() { Release(); }
+
+private:
+  explicit NameLock(std::string key) : key_(std::move(key)) {}
+  void Release();
+  std::string key_;
 };
 
 bool FileExists(std::string_view winPath);      // a regular file

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/vb_app.h"
+#include "platform/vb_error.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
 
@@ -62,6 +64,7 @@ public:
   // After each chunk: pumps events at most every 25 ms; true when the copy is
   // to stop.
   bool Cancelled(int64_t done) {
+    if (vb::TerminationRequested()) return true;
     long long limit = g_cancelAfter.load();
     if (limit >= 0 && done >= limit) {
       g_cancelAfter = -1;  // the hook cancels one copy only
@@ -151,8 +154,8 @@ int Prepare(const SHFILEOPSTRUCTA& op, Paths* p) {
     if (ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino) return DE_SAMEFILE;
     if (!S_ISREG(ds.st_mode)) return DE_INVALIDFILES;
   }
-  std::string folder = p->dstHost.substr(0, p->dstHost.find_last_of('/'));
-  if (folder.empty()) folder = "/";
+  const size_t slash = p->dstHost.find_last_of('/');
+  const std::string folder = slash == 0 || slash == std::string::npos ? std::string(1, '/') : p->dstHost.substr(0, slash);
   struct stat fs;
   if (::stat(folder.c_str(), &fs) != 0 || !S_ISDIR(fs.st_mode)) return DE_INVALIDFILES;
   return 0;
@@ -164,30 +167,25 @@ int CopyFile(const SHFILEOPSTRUCTA& op, const Paths& p) {
   struct stat ss;
   ::fstat(src, &ss);
 
-  // The copy grows under a hidden name beside the target and takes the
-  // target's name only when complete.
-  size_t slash = p.dstHost.find_last_of('/');
-  std::string tmp = p.dstHost.substr(0, slash + 1) + "." + p.dstHost.substr(slash + 1) + ".copy-XXXXXX";
-  int dst = ::mkstemp(tmp.data());
-  if (dst < 0) {
-    int code = CodeOf(errno);
-    ::close(src);
-    return code;
-  }
+  // The copy grows without a name beside the target (or under a hidden one)
+  // and takes the target's name only when complete.
   int code;
-  {
-    Progress progress(op, p.name, int64_t(ss.st_size));
-    code = Stream(src, dst, int64_t(ss.st_size), progress);
+  try {
+    TempFile tmp = TempFile::BesideHost(p.dstHost);
+    {
+      Progress progress(op, p.name, int64_t(ss.st_size));
+      code = Stream(src, tmp.Get().Fd(), int64_t(ss.st_size), progress);
+    }
+    if (code == 0) {
+      ::fchmod(tmp.Get().Fd(), ss.st_mode & 0777);
+      timespec times[2] = {{0, UTIME_NOW}, ss.st_mtim};  // keeps the last-write time
+      ::futimens(tmp.Get().Fd(), times);
+      tmp.Commit(true);
+    }
+  } catch (const vb::RuntimeError& e) {
+    code = e.Number() == vb::ErrDiskFull ? DE_DISKFULL : DE_ERROR_OTHER;
   }
-  if (code == 0) {
-    ::fchmod(dst, ss.st_mode & 0777);
-    timespec times[2] = {{0, UTIME_NOW}, ss.st_mtim};  // keeps the last-write time
-    ::futimens(dst, times);
-  }
-  if (::close(dst) != 0 && code == 0) code = CodeOf(errno);
   ::close(src);
-  if (code == 0 && ::rename(tmp.c_str(), p.dstHost.c_str()) != 0) code = CodeOf(errno);
-  if (code != 0) ::unlink(tmp.c_str());
   return code;
 }
 

@@ -5,6 +5,13 @@
 
 namespace keeper {
 
+std::vector<std::string> ReadLines(std::string_view winPath, int maxLines) {
+  if (!win::FileExists(winPath))
+    throw vb::RuntimeError(vb::ErrFileNotFound, "File not found: " + std::string(winPath));
+  std::vector<uint8_t> bytes = win::ReadWholeFile(winPath);
+  return Lines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), maxLines);
+}
+
 std::vector<std::string> ReadFirstFields(std::string_view winPath, int maxLines) {
   if (!win::FileExists(winPath))
     throw vb::RuntimeError(vb::ErrFileNotFound, "File not found: " + std::string(winPath));

@@ -8,6 +8,10 @@
 
 namespace keeper {
 
+// At most `maxLines` lines of a file as they stand, without their LF. Throws
+// vb::RuntimeError(53) when the file is missing or is not a file.
+std::vector<std::string> ReadLines(std::string_view winPath, int maxLines);
+
 // The first fields of at most `maxLines` lines of a file (fewer when the file
 // is shorter). Throws vb::RuntimeError(53) when the file is missing.
 std::vector<std::string> ReadFirstFields(std::string_view winPath, int maxLines);

@@ -18,6 +18,7 @@
 #include "console/settings_files.h"
 #include "settings/encoding_stage.h"
 #include "ifo/v_info.h"
+#include "image/image_file.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_dll.h"
@@ -253,17 +254,25 @@ void DVD_KEL_mainForm::SetDefaultJob() {
   write_counter_flag = vbFalse;
   Set_work_directory().First_check = vbTrue;
 
-  bool pcm = false;
+  SessionParameters kept;
   try {
-    SessionParameters kept = ReadSessionParameters(7);
-    if (!kept.work_directory.empty()) {
-      work_directory().work_directory = kept.work_directory;
-      Set_work_directory().Default_work_directory = kept.work_directory;
-    }
-    pcm = kept.pcm;
+    kept = ReadSessionParameters(7);
   } catch (const std::exception& e) {
+    // Without its lines the station would run on a work folder nobody chose
+    // and misreport what follows: the load fails, and the file stays as it is
+    // for the operator to mend.
     std::fprintf(stderr, "strell-dvd: %s\n", e.what());
+    Strell_DVD_init = vbTrue;
+    vb::MsgBox("Strell-DVD can not read its settings file\n" + ParameterKeeperPath() +
+                   "\nPlease restore it or put the shipped one in its place!",
+               vb::vbExclamation, "Message");
+    throw;
   }
+  if (!kept.work_directory.empty()) {
+    work_directory().work_directory = kept.work_directory;
+    Set_work_directory().Default_work_directory = kept.work_directory;
+  }
+  const bool pcm = kept.pcm;
   const std::string& folder = work_directory().work_directory;
   Directory_Encoding_vob_files = folder;
   Encoding_vob_files = folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + "DVD_kel.vob";
@@ -273,6 +282,13 @@ void DVD_KEL_mainForm::SetDefaultJob() {
     if (!folder.empty() && !win::FolderExists(folder)) win::MakeDirs(folder);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "strell-dvd: cannot create the work folder %s: %s\n", folder.c_str(), e.what());
+  }
+  // What a killed run left of its temporary files goes now.
+  try {
+    if (!folder.empty() && win::FolderExists(folder)) win::RemoveDeadLeftovers(win::ToHost(folder));
+    image::RemoveScratchLeftovers();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: leftovers of an earlier run stay: %s\n", e.what());
   }
 
   VideoPreference = 4;
@@ -405,7 +421,7 @@ void UpdateDiskFreeSpace() {
     using Fn = int32_t(const char*);
     static Fn* dt = nullptr;
     if (!dt) dt = win::Bind<Fn>("DiskTool", "_Dt_GetNumOfLBOnDisk@4");
-    blocks = dt(drive.c_str());
+    blocks = dt(folder.c_str());  // the folder's own file system, not only its drive's root
   } catch (const std::exception& e) {
     // No disk-space library: count the drive as full, so no stage starts on
     // space it cannot measure.

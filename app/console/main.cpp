@@ -26,7 +26,21 @@ int main(int argc, char** argv) {
     vb::MsgBox("Strell-DVD has been run!!!", vb::vbExclamation, "Message");
     return 0;
   }
-  DVD_KEL_main().Show();
+  vb::InstallTerminationHandler();
+  // Before the main window loads, so that no box of its load waits unattended.
   StartAutomation();
-  return app.exec();
+  try {
+    DVD_KEL_main().Show();
+  } catch (const std::exception& e) {
+    // The load has said what failed; the station does not start.
+    std::fprintf(stderr, "strell-dvd: %s\n", e.what());
+    return 1;
+  }
+  int code = app.exec();
+  if (vb::TerminationRequested()) {
+    // Whatever ran has returned and cleaned up: now the end that Exit takes.
+    DVD_KEL_main().Freeze_exit = vbFalse;
+    DVD_KEL_main().Unload();
+  }
+  return code;
 }

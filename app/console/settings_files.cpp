@@ -20,9 +20,16 @@ std::string LogoNameKeeperPath() { return win::AppPath() + "\\Logo_name_keeper";
 SessionParameters ReadSessionParameters(int lines) {
   if (lines < 1) lines = 1;
   if (lines > 14) lines = 14;
-  std::vector<std::string> f = keeper::ReadFirstFields(ParameterKeeperPath(), lines);
-  if (static_cast<int>(f.size()) < lines)
+  std::vector<std::string> raw = keeper::ReadLines(ParameterKeeperPath(), lines);
+  if (static_cast<int>(raw.size()) < lines)
     throw vb::RuntimeError(vb::ErrInputPastEnd, "Input past end of file: " + ParameterKeeperPath());
+  std::vector<std::string> f;
+  for (const std::string& line : raw) {
+    // A damaged line would give a value nobody wrote, a work folder among them.
+    if (!keeper::WellFormed(line))
+      throw vb::RuntimeError(vb::ErrInputPastEnd, "Not a settings line in " + ParameterKeeperPath() + ": " + line);
+    f.push_back(keeper::FirstField(line));
+  }
   f.resize(14);
   SessionParameters p;
   p.work_directory = f[0];

@@ -23,8 +23,9 @@ struct SessionParameters {
 };
 
 // The first `lines` lines (1..14) of "parameter_keeper"; the fields beyond
-// keep their defaults. Throws vb::RuntimeError 53 when the file is missing and
-// 62 when it holds fewer lines.
+// keep their defaults. Throws vb::RuntimeError 53 when the file is missing (or
+// is a folder) and 62 when it holds fewer lines or one of them is not in the
+// line form.
 SessionParameters ReadSessionParameters(int lines = 14);
 // The 14 lines as shutdown writes them.
 std::vector<std::string> SessionParameterLines(const SessionParameters& p);

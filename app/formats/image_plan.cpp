@@ -13,7 +13,7 @@ const DvdFile* FindFixed(const FolderSnapshot& s, const std::string& dvdName) {
 
 void Require(const DvdFile& f) {
   if (f.size >= kMaxFileSize)
-    throw PlanRefusal(f.dvdName + " is 1 GB or larger, a DVD image cannot hold it!");
+    throw PlanRefusal(disc_limits::TooLargeText(f.dvdName));
   if (f.size < 0 || f.size % kSectorSize != 0)
     throw PlanRefusal(f.dvdName + " is not a whole number of 2048-byte sectors, a DVD image cannot hold it!");
 }
@@ -43,7 +43,7 @@ std::vector<const DvdFile*> ImagePlan::NameOrder() const {
 
 ImagePlan MakeImagePlan(const FolderSnapshot& s, const BuildInstant& instant) {
   if (static_cast<int>(s.titleVobs.size()) > kMaxTitleVobs)
-    throw PlanRefusal("There are more than 9 title VOB files in 'VIDEO_TS' directory, a DVD image cannot hold them!");
+    throw PlanRefusal(disc_limits::kTooManyTitleVobs);
   ImagePlan plan;
   plan.folder = s.folder;
   plan.instant = instant;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/disc_limits.h"
+
 namespace image {
 
 constexpr int64_t kSectorSize = 2048;
@@ -27,9 +29,9 @@ constexpr int64_t kDataStartSector = 288;       // logical block 27
 constexpr int64_t kHeadSectors = kDataStartSector;  // everything before the file data
 
 // Limits of the fixed layout.
-constexpr int kMaxTitleVobs = 9;
+constexpr int kMaxTitleVobs = disc_limits::kMaxTitleVobs;
 constexpr int kMaxFiles = 21;                   // File Entries 267..287
-constexpr int64_t kMaxFileSize = int64_t{1} << 30;  // a short_ad holds 30 bits of length
+constexpr int64_t kMaxFileSize = disc_limits::kMaxFileSize;
 
 // The build's local date and time, read once per build.
 struct BuildInstant {

@@ -46,16 +46,45 @@ std::string FirstField(std::string_view line) {
   return std::string(line.substr(0, line.find(',')));
 }
 
-std::vector<std::string> FirstFields(std::string_view text, int maxLines) {
-  std::vector<std::string> fields;
-  while (!text.empty() && static_cast<int>(fields.size()) < maxLines) {
+std::vector<std::string> Lines(std::string_view text, int maxLines) {
+  std::vector<std::string> lines;
+  while (!text.empty() && static_cast<int>(lines.size()) < maxLines) {
     size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    fields.push_back(FirstField(line));
+    lines.emplace_back(text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+  return lines;
+}
+
+std::vector<std::string> FirstFields(std::string_view text, int maxLines) {
+  std::vector<std::string> fields;
+  for (const std::string& line : Lines(text, maxLines)) fields.push_back(FirstField(line));
   return fields;
+}
+
+bool WellFormed(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  size_t i = line.find_first_not_of(' ');
+  if (i == std::string_view::npos) return false;
+  line.remove_prefix(i);
+  size_t comma;
+  if (line.front() == '"') {
+    size_t close = line.find('"', 1);
+    if (close == std::string_view::npos) return false;
+    comma = close + 1;
+  } else {
+    comma = line.find(',');
+    if (comma == 0 || comma == std::string_view::npos) return false;
+  }
+  if (comma >= line.size() || line[comma] != ',') return false;
+  std::string_view index = line.substr(comma + 1);
+  while (!index.empty() && index.front() == ' ') index.remove_prefix(1);
+  while (!index.empty() && index.back() == ' ') index.remove_suffix(1);
+  if (index.empty()) return false;
+  for (char c : index)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 }  // namespace keeper

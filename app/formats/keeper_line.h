@@ -30,4 +30,11 @@ std::string FirstField(std::string_view line);
 // the text is shorter).
 std::vector<std::string> FirstFields(std::string_view text, int maxLines);
 
+// At most `maxLines` lines of a file's text as they stand, without their LF.
+std::vector<std::string> Lines(std::string_view text, int maxLines);
+
+// True when a line (CR LF may be present or not) has the line form: a quoted
+// text or a bare value, a comma and an index.
+bool WellFormed(std::string_view line);
+
 }  // namespace keeper

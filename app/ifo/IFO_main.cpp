@@ -23,6 +23,14 @@ constexpr int kOutputRows = 8;
 constexpr int kKeptRows = 7;   // lines of each history file
 const char kPlaceholder[] = " ";
 
+// The name's length as the operator reads it: UTF-8 lead bytes, not bytes.
+size_t CharacterCount(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
 std::string HistoryPath(const char* name) { return win::AppPath() + "\\" + name; }
 
 // Reads up to seven kept rows into the list; a missing or unreadable file
@@ -51,7 +59,8 @@ void SaveHistory(vb::ComboBox* combo, const char* file) {
 
 // CancelBridge: the writers poll CancelFlag, which only this tick sets.
 void CancelBridge() {
-  if (CancelRequest != vbFalse) CancelFlag = vbTrue;
+  // An ending station stops the IFO job as Stop does, so it takes back its files.
+  if (CancelRequest != vbFalse || vb::TerminationRequested()) CancelFlag = vbTrue;
 }
 
 void AnimateProgress() {
@@ -127,7 +136,7 @@ void IFO_mainForm::InitJobState() {
   ImageFileName = name;
   IFO_main_form_drop = vbTrue;
   Drop_string = arg;
-  if (name.size() > 12) {
+  if (CharacterCount(name) > 12) {
     Combo1_->SetText(arg);
     intake::Warn("File name is too long for drop mode, please use regular mode!!!");
     return;

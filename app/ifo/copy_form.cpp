@@ -5,6 +5,7 @@
 #include "common/traps.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
+#include "ifo/job_output.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
@@ -40,6 +41,7 @@ bool copy_formForm::copy_processing() {
     std::string from = IFO_main().VOB_Directory + "\\" + VobFileNames[i];
     std::string to = out + "VTS_01_" + std::to_string(i) + ".VOB";
     if (!ShellCopy(Window(), from, to)) return false;
+    NoteJobOutput(to);
   }
   return true;
 }

@@ -125,6 +125,7 @@ StageOutcome RunIfoStage() {
     }
     return Aborted();
   }
+  if (!VobSetFitsTheImage()) return AfterStep();
   if (VOB_List().IsLoaded()) VOB_List().Unload();
   bool accepted;
   if (VobFileCount == 1) {
@@ -188,6 +189,10 @@ bool TakeDroppedVob() {
     // A file without a pack header cannot make a title; the run stops here.
     if (!found || BadVobFlag == vbTrue) {
       if (BadVobFlag == vbTrue) Say("You got a bad VOB file, Please confirm your VOB file !!!");
+      job.Combo1()->SetText("");
+      return false;
+    }
+    if (!VobSetFitsTheImage()) {
       job.Combo1()->SetText("");
       return false;
     }

@@ -6,6 +6,10 @@
 
 // VOB set discovery from IFO_main.Combo1's text; fills the VobSet.
 bool FindVobSet();
+// A set the disc image cannot hold (more than 9 files, a file of 1 GB or more)
+// is refused by the entries before anything is written for it, with the image
+// build's own words.
+bool VobSetFitsTheImage();
 // The pack-header search of the open file SearchFileNumber; sets FirstPackPosition
 // or BadVobFlag.
 bool FindFirstPackHeader();

@@ -11,6 +11,7 @@
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
+#include "ifo/job_output.h"
 #include "ifo/intake.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
@@ -69,8 +70,16 @@ TitleSetData TitleSetDataFromJob() {
 bool WriteTitleSet() {
   IfoWriterRun run;
   if (run.Refused()) return false;
+  ForgetJobOutput();
   try {
-    if (!CheckTitleSetJob() || !ScanNavigationPacks()) {
+    if (!CheckTitleSetJob()) {
+      JobAbortFlag = vbTrue;
+      return false;
+    }
+    const bool scanned = ScanNavigationPacks();
+    NoteJobOutput(IFO_main().Combo2()->Text() + "VOB_SAD.ifo");  // the scan's scratch file
+    if (!scanned) {
+      RemoveJobOutput();
       JobAbortFlag = vbTrue;
       return false;
     }
@@ -91,11 +100,14 @@ bool WriteTitleSet() {
     CopyByteTotal = vobBytes;
     FileLength = static_cast<int64_t>(image.size());
     std::string out = IFO_main().Combo2()->Text();
-    win::WriteFileAtomic(out + "VTS_01_0.IFO", image.data(), image.size());
-    win::WriteFileAtomic(out + "VTS_01_0.BUP", image.data(), image.size());
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) {
+      win::WriteFileAtomic(out + name, image.data(), image.size());
+      NoteJobOutput(out + name);
+    }
     return true;
   } catch (const std::exception& e) {
     NoteTrapCause("title set writer", e);
+    RemoveJobOutput();
     vb::MsgBox("There are errors during processing, Please see help menu.", vb::vbExclamation, "Message");
     JobAbortFlag = vbTrue;
     return false;

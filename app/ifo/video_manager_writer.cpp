@@ -9,6 +9,7 @@
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
+#include "ifo/job_output.h"
 #include "ifo/title_set_writer.h"
 #include "ifo/vob_placement.h"
 #include "platform/vb_msgbox.h"
@@ -39,12 +40,19 @@ bool WriteVideoManager() {
     vts.Close();
 
     NavImage image = BuildVideoManagerImage(d, t);
-    win::WriteFileAtomic(out + "VIDEO_TS.IFO", image.data(), image.size());
-    win::WriteFileAtomic(out + "VIDEO_TS.BUP", image.data(), image.size());
+    for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
+      win::WriteFileAtomic(out + name, image.data(), image.size());
+      NoteJobOutput(out + name);
+    }
 
-    return PlaceVobFiles();
+    // Navigation files without their VOBs are no DVD: a placement that fails
+    // takes back what this job made.
+    if (PlaceVobFiles()) return true;
+    RemoveJobOutput();
+    return false;
   } catch (const std::exception& e) {
     NoteTrapCause("video manager writer", e);
+    RemoveJobOutput();
     vb::MsgBox("There are system errors, please check your system!!!", vb::vbExclamation, "Message");
     JobAbortFlag = vbTrue;
     return false;

@@ -11,6 +11,7 @@
 #include "ifo/IFO_main.h"
 #include "ifo/copy_form.h"
 #include "ifo/ifo_state.h"
+#include "ifo/job_output.h"
 #include "ifo/title_set_writer.h"
 #include "platform/vb_events.h"
 #include "platform/vb_msgbox.h"
@@ -76,6 +77,7 @@ bool WaitForProgressEnd() {
 void CopyWholeFile(const std::string& from, const std::string& to) {
   std::vector<uint8_t> bytes = win::ReadWholeFile(from);
   win::WriteFileAtomic(to, bytes.data(), bytes.size());
+  NoteJobOutput(to);
 }
 
 }  // namespace
@@ -83,9 +85,10 @@ void CopyWholeFile(const std::string& from, const std::string& to) {
 void CheckOutputDiskSpace() {
   try {
     CopyByteTotal = (CopyByteTotal + kSector - 1) / kSector;
-    std::string drive = IFO_main().Combo2()->Text().substr(0, 2);
+    // Measured where the copies go: a folder may lie on a disk mounted below its drive's root.
+    std::string folder = IFO_main().Combo2()->Text();
     auto freeBlocks = win::Bind<int32_t(const char*)>("DiskTool", "_Dt_GetNumOfLBOnDisk@4");
-    FreeBlocks = freeBlocks(drive.c_str());
+    FreeBlocks = freeBlocks(folder.c_str());
     FitsOnDisk = CopyByteTotal < FreeBlocks ? vbTrue : vbFalse;
   } catch (const std::exception& e) {
     NoteTrapCause("VOB placement", e);

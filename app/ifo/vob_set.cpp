@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/traps.h"
+#include "formats/disc_limits.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
 #include "ifo/intake.h"
@@ -137,4 +138,21 @@ bool FindVobSet() {
     JobAbortFlag = vbTrue;
     return false;
   }
+}
+
+bool VobSetFitsTheImage() {
+  auto refuse = [](const std::string& text) {
+    intake::Warn(text);
+    JobAbortFlag = vbTrue;
+    return false;
+  };
+  if (VobFileCount > disc_limits::kMaxTitleVobs) return refuse(disc_limits::kTooManyTitleVobs);
+  try {
+    for (int k = 1; k <= VobFileCount; ++k)
+      if (win::FileLen(VobFilePath(k)) >= disc_limits::kMaxFileSize)
+        return refuse(disc_limits::TooLargeText("VTS_01_" + std::to_string(k) + ".VOB"));
+  } catch (const std::exception&) {
+    return refuse("Please check your VOB file's name!!!");
+  }
+  return true;
 }

@@ -141,6 +141,9 @@ void Main_MenuForm::CreateImageFromWindow() {
   Save_UDF_File_Name = WithDviExtension(*chosen);
   status->SetSimpleText(Save_UDF_File_Name);
 
+  // A build of this image by another station keeps its old image.
+  std::optional<win::NameLock> held = HoldImageName(Save_UDF_File_Name);
+  if (!held) return;
   // Only a file that holds something is worth the question; no empty file is
   // made under the image's name for the test.
   if (win::FileExists(Save_UDF_File_Name)) {

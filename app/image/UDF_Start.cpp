@@ -1,6 +1,7 @@
 #include "image/UDF_Start.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "common/shared_state.h"
 #include "common/main_window_state.h"
@@ -12,6 +13,7 @@
 #include "formats/image_plan.h"
 #include "formats/image_regions.h"
 #include "platform/crc_dll/crc_dll.h"
+#include "platform/vb_app.h"
 #include "platform/vb_error.h"
 #include "platform/vb_events.h"
 #include "platform/vb_msgbox.h"
@@ -100,6 +102,8 @@ ImageBuildOutcome Trap(const std::exception& e) {
   return Aborted((rt && rt->Number() == vb::ErrDiskFull) ? ImageBuildOutcome::NoSpace : ImageBuildOutcome::Failed);
 }
 
+const char kImageBusy[] = " is being created by another job, please try again later!";
+
 ImageBuildOutcome RunBuild(const std::string& imagePath) {
   Main_MenuForm& menu = Main_Menu();
   menu.Opertion_Stop = vbFalse;
@@ -127,7 +131,9 @@ ImageBuildOutcome RunBuild(const std::string& imagePath) {
   image::StampDescriptorCrcs(tags, head, [getCksum](const uint8_t* data, int16_t n) { return getCksum(data, n); });
 
   image::WriteHooks hooks;
-  hooks.stopRequested = [] { return Main_Menu().Opertion_Stop != vbFalse || closeRequested; };
+  hooks.stopRequested = [] {
+    return Main_Menu().Opertion_Stop != vbFalse || closeRequested || vb::TerminationRequested();
+  };
   image::WriteResult result = image::WriteDiscImage(plan, head, imagePath, hooks);
 
   menu.processing_stop = vbTrue;
@@ -169,8 +175,28 @@ std::string DiscImagePath(const std::string& vobName, const std::string& workFol
   return path;
 }
 
+std::optional<win::NameLock> HoldImageName(const std::string& imagePath, ImageBuildOutcome* refusal) {
+  std::optional<win::NameLock> held;
+  try {
+    held = win::NameLock::TryHold(imagePath);
+  } catch (const std::exception& e) {
+    ImageBuildOutcome failed = Trap(e);
+    if (refusal) *refusal = failed;
+    return std::nullopt;
+  }
+  if (!held) {
+    vb::MsgBox(imagePath + kImageBusy, vb::vbExclamation, "Message");
+    JobAbortFlag = -1;
+    if (refusal) *refusal = ImageBuildOutcome::Busy;
+  }
+  return held;
+}
+
 ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath) {
   if (buildRunning) return ImageBuildOutcome::Busy;
+  ImageBuildOutcome refusal{};
+  std::optional<win::NameLock> held = HoldImageName(imagePath, &refusal);
+  if (!held) return refusal;
   RunningBuild running;
   try {
     return RunBuild(imagePath);
@@ -185,9 +211,17 @@ ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath) {
 
 ImageBuildOutcome CreateDiscImage() {
   if (buildRunning) return ImageBuildOutcome::Busy;
+  // An ending station starts no build: the old image would go for nothing.
+  if (vb::TerminationRequested()) return ImageBuildOutcome::Stopped;
+  // Another station building the same image keeps it from the start: its old
+  // image is not deleted under it.
+  std::optional<win::NameLock> held;
   try {
     ImageFileName = DiscImagePath(ImageFileName, DVD_KEL_main_state().Directory_Encoding_vob_files);
     Main_Menu().Save_UDF_File_Name = ImageFileName;
+    ImageBuildOutcome refusal{};
+    held = HoldImageName(ImageFileName, &refusal);
+    if (!held) return refusal;
     // An old image of that name goes at once, without a question.
     if (win::FileExists(ImageFileName)) win::DeleteFileA(ImageFileName);
   } catch (const std::exception& e) {

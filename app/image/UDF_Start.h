@@ -1,14 +1,17 @@
 // The image build driver: one complete UDF 1.02 / ISO 9660 bridge image of
 // the VIDEO_TS folder named by Main_Menu.Drop_dir_name.
 #pragma once
+#include <optional>
 #include <string>
+
+#include "platform/win_files.h"
 
 enum class ImageBuildOutcome {
   Built,    // the image is complete under its name
   NoSpace,  // the work drive lacks space (before or during the build); no image
   Stopped,  // a stop was asked for during the build; no image
   Failed,   // the folder was refused or the build failed; no image
-  Busy,     // another build is running; nothing was done
+  Busy,     // another build of this process, or of another on this image, is running; nothing was done
 };
 
 // Stage 3 of a job and the drop mode: names the image after ImageFileName in
@@ -21,6 +24,12 @@ ImageBuildOutcome CreateDiscImage();
 // every region with its descriptor CRCs and the file data, and reports
 // failures in its one trap ("Interal error UDF-001.", JobAbortFlag -1).
 ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath);
+
+// The lock on an image name that a build holds from before it deletes an old
+// image until its own is named: nullopt, after the message, when another
+// process builds that image (JobAbortFlag -1) or the lock cannot be made (the
+// build's trap).
+std::optional<win::NameLock> HoldImageName(const std::string& imagePath, ImageBuildOutcome* refusal = nullptr);
 
 // True while a build runs (a second build, a drop or a close is refused).
 bool ImageBuildRunning();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -86,6 +87,16 @@ bool CopyRange(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset, int64
 
 std::string ScratchFolder() { return win::AppPath() + "\\Tessid1.02\\UDF_INIT_File"; }
 
+void RemoveScratchLeftovers() {
+  if (!win::FolderExists(ScratchFolder())) return;
+  for (const std::string& name : win::ListFiles(ScratchFolder())) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".udi") == 0)
+      win::TryDeleteFile(win::JoinPath(ScratchFolder(), name));
+  }
+}
+
 WriteResult WriteDiscImage(const ImagePlan& plan, const HeadArea& head, const std::string& imagePath,
                            const WriteHooks& hooks) {
   const int64_t total = plan.ImageBytes();
@@ -99,9 +110,9 @@ WriteResult WriteDiscImage(const ImagePlan& plan, const HeadArea& head, const st
     return !stopped();
   };
 
-  const std::string tempPath = imagePath + ".part";
-  win::File image = win::File::Create(tempPath);
-  RemoveOnExit removeTemp(tempPath);
+  // A file of this build's own, made exclusively in the image's folder.
+  win::TempFile temp = win::TempFile::Beside(imagePath);
+  win::File& image = temp.Get();
   const std::string scratch = ScratchFolder();
 
   // A region goes through its scratch file into the image at its first sector.
@@ -141,12 +152,7 @@ WriteResult WriteDiscImage(const ImagePlan& plan, const HeadArea& head, const st
 
   if (image.Size() != total)
     throw vb::RuntimeError(vb::ErrDeviceIO, "The image has the wrong size");
-  // Closing a duplicate reports a write the file system deferred to the close.
-  int dup = ::dup(image.Fd());
-  if (dup < 0 || ::close(dup) != 0) FailIo(errno, "Cannot close the image");
-  image.Close();
-  win::RenameFile(tempPath, imagePath);
-  removeTemp.Release();
+  temp.Commit(false);  // never over an image that appeared meanwhile
   return WriteResult::Written;
 }
 

@@ -1,7 +1,8 @@
 // Writing a planned disc image: the head regions through their scratch
 // files, the DVD files' data in large chunks, the closing anchor. The image
-// is made under a temporary name beside its final path and renamed only when
-// complete, so a stopped or failed build leaves no image under that path.
+// is made as a temporary file of the build's own beside its final path and
+// named only when complete, so a stopped or failed build leaves no image under
+// that path and two builds never share a file.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,8 @@ enum class WriteResult { Written, Stopped };
 // The scratch folder of the region files: the program folder's
 // "Tessid1.02\UDF_INIT_File" (it must exist).
 std::string ScratchFolder();
+// Removes the region files a killed build left in the scratch folder.
+void RemoveScratchLeftovers();
 
 // Throws vb::RuntimeError on any failure (disk full is ErrDiskFull); files
 // are closed and the temporary image and scratch files removed either way.

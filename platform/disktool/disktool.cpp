@@ -6,6 +6,7 @@ extern "C" __attribute__((visibility("default"))) int32_t Dt_GetNumOfLBOnDisk(co
   if (!drive || !drive[0] || drive[1] != ':') return 0;
   auto d = drives::Lookup(drive[0]);
   if (!d || d->host.empty()) return 0;
-  long long blocks = drives::FreeBlocks(d->host);
+  // A folder below the drive may lie on a file system of its own.
+  long long blocks = drives::FreeBlocks(drives::DeepestExistingFolder(d->host, drive + 2));
   return blocks < 0 ? 0 : int32_t(blocks);
 }

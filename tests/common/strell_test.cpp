@@ -1,5 +1,9 @@
 #include "strell_test.h"
 
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +12,7 @@
 #include "platform/vb_app.h"
 #include "platform/vb_events.h"
 #include "platform/vb_forms.h"
+#include "platform/win_files.h"
 #include "platform/win_paths.h"
 
 namespace fs = std::filesystem;
@@ -69,4 +74,43 @@ std::vector<std::string> StrellTest::BoxTexts() const {
   std::vector<std::string> v;
   for (auto& b : script_.log) v.push_back(b.text);
   return v;
+}
+
+SmallDisk::SmallDisk(const std::string& hostFolder, long long bytes) : folder_(hostFolder) {
+  std::filesystem::create_directories(hostFolder);
+  if (::geteuid() != 0) return;
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  mounted_ = ::mount("tmpfs", hostFolder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+}
+
+NameHeldElsewhere::NameHeldElsewhere(const std::string& winPath) {
+  int held[2];
+  EXPECT_EQ(::pipe(held), 0);
+  EXPECT_EQ(::pipe(release_), 0);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    auto lock = win::NameLock::TryHold(winPath);
+    char c = lock ? 'y' : 'n';
+    [[maybe_unused]] ssize_t w = ::write(held[1], &c, 1);
+    [[maybe_unused]] ssize_t r = ::read(release_[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  EXPECT_EQ(::read(held[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y') << "the other process could not take the lock of " << winPath;
+  ::close(held[0]);
+  ::close(held[1]);
+}
+
+void NameHeldElsewhere::Release() {
+  if (pid_ <= 0) return;
+  [[maybe_unused]] ssize_t w = ::write(release_[1], "x", 1);
+  ::waitpid(pid_, nullptr, 0);
+  ::close(release_[0]);
+  ::close(release_[1]);
+  pid_ = -1;
 }

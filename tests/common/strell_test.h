@@ -42,6 +42,33 @@ struct EndProcessCalled {
   int code;
 };
 
+// A small disk of its own (tmpfs) mounted at a host folder for the life of the
+// object, as a disk mounted below a drive's root. Mounting needs root: Mounted()
+// is false elsewhere and the caller skips.
+class SmallDisk {
+public:
+  SmallDisk(const std::string& hostFolder, long long bytes);
+  ~SmallDisk();
+  bool Mounted() const { return mounted_; }
+
+private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// Another process holds the name lock (win::NameLock) of a Windows path, as a
+// second station would, until Release() or the end of the object.
+class NameHeldElsewhere {
+public:
+  explicit NameHeldElsewhere(const std::string& winPath);
+  ~NameHeldElsewhere() { Release(); }
+  void Release();
+
+private:
+  int pid_ = -1;
+  int release_[2] = {-1, -1};
+};
+
 // Where the source tree and the built binaries are.
 std::string SourceDir();
 std::string BinDir();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,30 @@ void StartStation(Station& s, const std::string& home, const std::string& run, c
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
   ASSERT_EQ(posix_spawn(&s.pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&fa);
+}
+
+// The station's exit status once it has ended by itself, -1 when it still
+// runs after `seconds` (it is then stopped).
+int WaitForEnd(Station& s, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    int status;
+    if (waitpid(s.pid, &status, WNOHANG) == s.pid) {
+      s.pid = -1;
+      return status;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  s.Stop();
+  return -1;
+}
+
+// Waits until the station's log holds `text`.
+bool LogShows(const Station& s, const std::string& text, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (ReadAll(s.log).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 // Waits until `path` exists (the image appears under its name only complete).
@@ -253,6 +278,24 @@ TEST_F(DropMode, RefusedDropGivesItsMessagesAndWritesNothing) {
          return std::string("E:\\DVD_kel.vob");
        },
        {"This is a CDROM or DVDROM, it cannot be output directory!"}, "Message", true},
+      {"a VOB of 1 GB (sparse): the image could not hold it",
+       [](const std::string& folder) {
+         TestVobSet set;
+         set.files = 2;
+         auto made = MakeTestVobSet(folder, set);
+         fs::resize_file(made.files.back(), uintmax_t(1) << 30);
+         return made.files.front();
+       },
+       {"VTS_01_2.VOB is 1 GB or larger, a DVD image cannot hold it!"}, "Message", false},
+      {"ten VOB files: the image could not hold them",
+       [](const std::string& folder) {
+         TestVobSet set;
+         set.cells = 10;
+         set.files = 10;
+         return MakeTestVobSet(folder, set).files.front();
+       },
+       {"There are more than 9 title VOB files in 'VIDEO_TS' directory, a DVD image cannot hold them!"}, "Message",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,9 +311,111 @@ TEST_F(DropMode, RefusedDropGivesItsMessagesAndWritesNothing) {
     EXPECT_EQ(Boxes().front().title, c.firstTitle);
     EXPECT_EQ(Boxes().front().style & 0xF0, vb::vbExclamation);
     EXPECT_FALSE(IFO_main().Timer3()->Enabled());
-    EXPECT_FALSE(fs::exists(folder + "/VIDEO_TS/VTS_01_0.IFO"));
+    EXPECT_FALSE(fs::exists(folder + "/VIDEO_TS")) << "nothing is written";
     IFO_main().Unload();
     ResetDropModeForTests();
   }
   vb::SetCommandLine("");
+}
+
+// The drop-mode limit counts the characters of the name, not its UTF-8 bytes.
+TEST_F(DropMode, NameLengthIsCountedInCharacters) {
+  struct Case {
+    const char* base;
+    bool tooLong;
+  };
+  for (const Case& c : {Case{"vid\xC3\xA9o123", false},                                      // 12 characters, 13 bytes
+                        Case{"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D", false},  // 10 characters, 22 bytes
+                        Case{"vid\xC3\xA9o1234", true}}) {                                   // 13 characters
+    SCOPED_TRACE(c.base);
+    const std::string folder = Tmp() + "/" + std::to_string(c.tooLong) + std::to_string(std::strlen(c.base));
+    TestVobSet set;
+    set.baseName = c.base;
+    auto made = MakeTestVobSet(folder, set);
+    vb::SetCommandLine(made.files.front());
+    script_.log.clear();
+    if (c.tooLong) Answer(vb::vbOK);
+    IFO_main().Load();
+    EXPECT_EQ(BoxTexts().size(), c.tooLong ? 1u : 0u) << testing::PrintToString(BoxTexts());
+    EXPECT_EQ(IFO_main().Timer3()->Enabled(), !c.tooLong);
+    IFO_main().Timer3()->SetEnabled(false);
+    IFO_main().Unload();
+    ResetDropModeForTests();
+  }
+  vb::SetCommandLine("");
+}
+
+// A settings file that cannot give the lines start-up needs stops the start
+// with a message naming it, and the operator finds it as it was.
+TEST_F(DropMode, DamagedParameterKeeperStopsTheStartAndStaysAsItIs) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty with folder: a folder of that name
+    bool folder;
+  };
+  const Case cases[] = {
+      {"empty", "", false},
+      {"CR only", "\r", false},
+      {"a folder", "", true},
+      {"junk", std::string("\x89PNG\r\n\x1a\n\0\0\xff\n\n\n\n\n\n\n\n", 20), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string root = Tmp() + "/" + std::to_string(&c - cases), home = root + "/home";
+    const std::string keeper = home + "/parameter_keeper";
+    fs::create_directories(home);
+    if (c.folder) fs::create_directories(keeper);
+    else std::ofstream(keeper, std::ios::binary) << c.bytes;
+    Station station;
+    StartStation(station, home, root + "/run", "");
+    int status = WaitForEnd(station, 30);
+    std::string log = ReadAll(station.log);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << log;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+    EXPECT_NE(log.find("Strell-DVD can not read its settings file\n" + Win(keeper) + "\nPlease restore it"),
+              std::string::npos)
+        << log;
+    if (c.folder) EXPECT_TRUE(fs::is_directory(keeper));
+    else EXPECT_EQ(ReadAll(keeper), c.bytes);
+  }
+}
+
+// SIGTERM ends the station as Exit does, also while a modal dialog waits.
+TEST_F(DropMode, TerminationSignalEndsTheStationCleanly) {
+  const std::string home = Tmp() + "/home";
+  KeepWorkFolder(home, Win(Tmp() + "/work/VIDEO_TS") + "\\");
+  Station station;
+  StartStation(station, home, Tmp() + "/run", "");
+  ASSERT_TRUE(LogShows(station, "automation: click Virtual_drive_show", 30)) << ReadAll(station.log);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(station.pid, SIGTERM);
+  int status = WaitForEnd(station, 20);
+  std::string log = ReadAll(station.log);
+  ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << "ended by the signal, not by itself\n" << log;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+  EXPECT_NE(log.find("ending on a termination signal"), std::string::npos) << log;
+}
+
+// A work folder on a disk of its own below a mapped drive: its space is
+// measured there, so the image stage refuses before it writes a byte.
+TEST_F(DropMode, SmallWorkDiskGivesTheSpaceMessageBeforeAnyWrite) {
+  const std::string root = Tmp(), home = root + "/home", in = root + "/in";
+  SmallDisk small(root + "/small", 4 << 20);
+  if (!small.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  const std::string work = root + "/small/VIDEO_TS";
+  fs::create_directories(work);
+  auto made = MakeTestVobSet(in, TestVobSet{});
+  KeepWorkFolder(home, Win(work) + "\\");
+  Station station;
+  StartStation(station, home, root + "/run", made.files.front());
+  bool told = LogShows(station, "You don't have enough disk space to create a DVD Image file!", 120);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  station.Stop();
+  std::string log = ReadAll(station.log);
+  ASSERT_TRUE(told) << log;
+  EXPECT_EQ(log.find("Interal error UDF-001."), std::string::npos) << log;
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(root + "/small")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"VIDEO_TS"});
+  EXPECT_TRUE(fs::is_empty(work)) << "nothing of an image";
 }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
 
 #include "common/shared_state.h"
 #include "console/DVD_KEL_main.h"
@@ -14,6 +18,8 @@
 #include "ifo/ifo_writers.h"
 #include "ifo/intake.h"
 #include "outside_tools.h"
+#include "platform/vb_app.h"
+#include "platform/win_shell.h"
 #include "settings/Logo_choice.h"
 #include "strell_test.h"
 #include "test_vobsets.h"
@@ -334,4 +340,85 @@ TEST_F(NavWriters, MissingOrUnchosenTemplateEndsItsWriter) {
       std::ofstream(path, std::ios::binary) << kept;
     }
   }
+}
+
+// Navigation files without their VOBs are no DVD: a writer or a placement that
+// fails takes back what the job made in the output folder, and only that.
+TEST_F(NavWriters, AFailedWriteOrPlacementLeavesNoNavigationFiles) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& out)> fault;  // before the writers
+    bool titleSetFails;
+    std::vector<std::string> messages;
+    bool smallDisk = false;
+  };
+  const Case cases[] = {
+      {"the backup of the title set cannot be written",
+       [](const std::string& out) { fs::create_directories(out + "/VTS_01_0.BUP"); }, true,
+       {"There are errors during processing, Please see help menu."}},
+      {"the copy of the set fails", [](const std::string&) { win::SetShellCopyCancelAfterForTests(0); }, false,
+       {"Operation is cancelled ! ", "Operation Failed"}},
+      {"a Stop during the stage",  // the title-set writer clears an earlier request
+       [](const std::string&) { QTimer::singleShot(0, [] { CancelRequest = vbTrue; }); }, false, {}},
+      {"a termination signal during the stage",
+       [](const std::string&) { QTimer::singleShot(0, [] { vb::SetTerminationRequestedForTests(true); }); }, false,
+       {}},
+      {"the output disk cannot hold the set", [](const std::string&) {}, false, {"Disk space is not enough !!!"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Tmp() + "/in");
+    fs::remove_all(Tmp() + "/out");
+    script_.log.clear();
+    vobmux::MuxResult rec = Prepare({6, false, vobmux::AudioKind::Ac3, 2, true, false});
+    std::unique_ptr<SmallDisk> disk;
+    if (c.smallDisk) {
+      // Room for the navigation files, not for the copies.
+      disk = std::make_unique<SmallDisk>(Tmp() + "/small", 1 << 20);
+      if (!disk->Mounted()) {
+        std::cout << "skipped without root: " << c.what << "\n";
+        continue;
+      }
+      ASSERT_LT(rec.totalSectors * 2048, uint64_t(16) << 20);
+      out_ = Tmp() + "/small/VIDEO_TS";
+      fs::create_directories(out_);
+      IFO_main().Combo2()->SetText(Win(out_));
+    }
+    std::ofstream(out_ + "/keep.txt") << "the operator's";
+    const std::string input = Read(Tmp() + "/in/DVD_kel.vob");
+    std::vector<std::string> before;
+    for (auto& e : fs::directory_iterator(out_)) before.push_back(e.path().filename().string());
+    c.fault(out_);
+    for (size_t i = 0; i < c.messages.size(); ++i) Answer(vb::vbOK);
+    bool ok = WriteTitleSet() && WriteVideoManager();
+    win::SetShellCopyCancelAfterForTests(-1);
+    vb::SetTerminationRequestedForTests(false);
+    CancelRequest = vbFalse;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(JobAbortFlag, vbTrue);
+    EXPECT_EQ(BoxTexts(), c.messages);
+    std::vector<std::string> after;
+    for (auto& e : fs::directory_iterator(out_)) after.push_back(e.path().filename().string());
+    if (c.titleSetFails) before.push_back("VTS_01_0.BUP");  // the planted folder stays
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Read(Tmp() + "/in/DVD_kel.vob"), input);
+  }
+}
+
+// Links planted at the names the writers make are replaced, never written through.
+TEST_F(NavWriters, LinksPlantedInTheOutputFolderAreNotFollowed) {
+  Prepare({6, false, vobmux::AudioKind::Ac3, 1, true, false});
+  const std::string victim = Tmp() + "/victim";
+  std::ofstream(victim) << "precious";
+  for (const char* name : {"VOB_SAD.ifo", "VTS_01_0.IFO", "VIDEO_TS.BUP", "VIDEO_TS.VOB"})
+    fs::create_symlink(victim, out_ + "/" + name);
+  ASSERT_TRUE(WriteTitleSet()) << ::testing::PrintToString(BoxTexts());
+  ASSERT_TRUE(WriteVideoManager()) << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(Read(victim), "precious");
+  for (auto& e : fs::directory_iterator(out_)) EXPECT_FALSE(fs::is_symlink(e.symlink_status())) << e.path();
+  dvdcheck::DiscInfo info = dvdcheck::Inspect(out_);
+  EXPECT_TRUE(info.ok()) << info.Problems();
 }

@@ -335,6 +335,51 @@ TEST_F(ImageBuildTest, LeftoverScratchFilesAreReplaced) {
   EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
+// A link planted at any name a build makes or once made is never written through.
+TEST_F(ImageBuildTest, LinksPlantedAtScratchNamesAreNotFollowed) {
+  const std::string victim = Tmp() + "/victim";
+  std::ofstream(victim) << "precious";
+  fs::create_directories(work_);
+  std::vector<std::string> planted = {work_ + "/DVD_kel.dvi.part"};
+  for (const char* name : {"UDF_Bridge.udi", "Main_Volume.udi", "Reserve_Volume.udi", "Logical_Volume.udi",
+                           "First_Anchor.udi", "ISO9660_UDF.udi", "UDF_102.udi", "Second_Anchor.udi"})
+    planted.push_back(Home() + "/Tessid1.02/UDF_INIT_File/" + name);
+  for (const auto& p : planted) fs::create_symlink(victim, p);
+  ASSERT_EQ(Build(Source(Kind::WithMenus)), ImageBuildOutcome::Built) << ::testing::PrintToString(BoxTexts());
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_TRUE(ScratchFiles().empty());
+  std::string out;
+  EXPECT_EQ(RunCommand("udfinfo '" + Image() + "'", &out), 0) << out;
+}
+
+// Two stations sharing a work folder: the one that builds an image holds its
+// name, and the other's build of that image is refused before it deletes or
+// writes anything.
+TEST_F(ImageBuildTest, ABuildOfTheSameImageElsewhereRefusesThisOne) {
+  fs::create_directories(work_);
+  std::ofstream(Image()) << "the other station's image";
+  const std::string src = Source(Kind::OneTitleVob);
+  {
+    NameHeldElsewhere other(Win(Image()));
+    Answer(vb::vbOK);
+    EXPECT_EQ(Build(src), ImageBuildOutcome::Busy);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Win(Image()) + " is being created by another job, please try again later!"});
+    EXPECT_EQ(Boxes().front().style, vb::vbExclamation);
+    EXPECT_EQ(JobAbortFlag, -1);
+    EXPECT_EQ(fs::file_size(Image()), 25u) << "the old image stays while the other build runs";
+    // Nothing of this build; the other's lock file is hidden.
+    EXPECT_EQ(testfolders::FileNames(work_), (std::vector<std::string>{".DVD_kel.dvi.lock", "DVD_kel.dvi"}));
+  }
+  JobAbortFlag = 0;
+  ImageFileName = "DVD_kel.vob";
+  ASSERT_EQ(Build(src), ImageBuildOutcome::Built) << ::testing::PrintToString(BoxTexts());
+  std::string out;
+  EXPECT_EQ(RunCommand("7z l -tudf '" + Image() + "'", &out), 0) << out;
+  EXPECT_NE(out.find("VIDEO_TS/VTS_01_1.VOB"), std::string::npos) << out;
+  EXPECT_EQ(testfolders::FileNames(work_), std::vector<std::string>{"DVD_kel.dvi"});
+}
+
 // --- Builds that leave no image -------------------------------------------------
 
 TEST_F(ImageBuildTest, DiskFullLeavesNoImage) {

@@ -1,7 +1,12 @@
 // The file facade: opening, renaming, 64-bit lengths, atomic writes.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstring>
+#include <ctime>
+#include <functional>
 
 #include "platform/vb_error.h"
 #include "platform/win_files.h"
@@ -127,3 +132,110 @@ TEST_F(Files, AtomicWriteReplacesWholeAndLeavesNoTemp) {
 }
 
 }  // namespace
+
+namespace {
+
+void MakeOld(const std::string& path) {
+  timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace
+
+TEST_F(Files, FreshFilesNeverGoThroughALinkOrIntoAnotherName) {
+  const std::string victim = Tmp() + "/victim.bin";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& winTarget)> make;
+  };
+  const Case cases[] = {
+      {"Create", [](const std::string& t) { win::File::Create(t).Write("new", 3); }},
+      {"WriteFileAtomic", [](const std::string& t) { win::WriteFileAtomic(t, "new", 3); }},
+      {"TempFile", [](const std::string& t) {
+         auto tmp = win::TempFile::Beside(t);
+         tmp.Get().Write("new", 3);
+         tmp.Commit(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (bool hard : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (hard ? " over a hard link" : " over a symbolic link"));
+      WriteHost(victim, "precious");
+      const std::string planted = work_ + "/VOB_SAD.ifo";
+      std::filesystem::remove(planted);
+      if (hard) std::filesystem::create_hard_link(victim, planted);
+      else std::filesystem::create_symlink(victim, planted);
+      c.make("D:\\VOB_SAD.ifo");
+      EXPECT_EQ(ReadHost(victim), "precious");
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(planted)));
+      EXPECT_EQ(ReadHost(planted), "new");
+    }
+  }
+  // A link at a name that must not be replaced is refused, not followed.
+  std::filesystem::create_symlink(victim, work_ + "/image.dvi");
+  auto tmp = win::TempFile::Beside("D:\\image.dvi");
+  tmp.Get().Write("image", 5);
+  EXPECT_EQ(ErrorOf([&] { tmp.Commit(false); }), vb::ErrFileExists);
+  EXPECT_EQ(ReadHost(victim), "precious");
+}
+
+TEST_F(Files, TemporaryFilesAreOwnAndLeaveNothingWhenDiscarded) {
+  {
+    auto a = win::TempFile::Beside("D:\\x.dvi");
+    auto b = win::TempFile::Beside("D:\\x.dvi");
+    a.Get().Write("a", 1);
+    b.Get().Write("bb", 2);
+    EXPECT_TRUE(std::filesystem::is_empty(work_)) << "no name until complete";
+    a.Commit(false);
+    EXPECT_EQ(ErrorOf([&] { b.Commit(false); }), vb::ErrFileExists);
+  }
+  EXPECT_EQ(ReadHost(work_ + "/x.dvi"), "a");
+  EXPECT_EQ(win::ListFiles("D:\\"), std::vector<std::string>{"x.dvi"});
+}
+
+TEST_F(Files, DeadLeftoversGoAndEverythingElseStays) {
+  const std::string f = work_ + "/VIDEO_TS";
+  struct Entry {
+    std::string name;
+    bool old, locked, gone;
+  };
+  const Entry entries[] = {
+      {".VTS_01_1.VOB.copy-aB3xY9", true, false, true},  // a killed copy
+      {".VTS_01_0.IFO.tmp-Qw12Er", true, false, true},
+      {"VIDEO_TS.IFO.tmp-Zz9Yy8", true, false, true},
+      {"DVD_kel.dvi.part", true, false, true},           // an earlier build's unfinished image
+      {".DVD_kel.dvi.lock", false, false, true},         // nobody holds it
+      {".VTS_01_2.VOB.copy-LiVe01", true, true, false},  // another station copies now
+      {".VTS_01_3.VOB.copy-NeW001", false, false, false},  // just made, not yet locked
+      {"notes.tmp-abc", true, false, false},             // not our naming
+      {"VTS_01_1.VOB", true, false, false},
+  };
+  std::vector<int> fds;
+  for (const Entry& e : entries) {
+    WriteHost(f + "/" + e.name, "x");
+    if (e.old) MakeOld(f + "/" + e.name);
+    if (e.locked) {
+      int fd = ::open((f + "/" + e.name).c_str(), O_RDONLY);
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+      fds.push_back(fd);
+    }
+  }
+  std::filesystem::create_symlink(Tmp() + "/victim", f + "/.VTS_01_4.VOB.copy-LiNk01");
+  win::WriteFileAtomic("D:\\VIDEO_TS\\VIDEO_TS.BUP", "bup", 3);  // a job touches the folder
+  for (const Entry& e : entries) EXPECT_EQ(HostExists(f + "/" + e.name), !e.gone) << e.name;
+  EXPECT_TRUE(HostExists(f + "/.VTS_01_4.VOB.copy-LiNk01"));
+  for (int fd : fds) ::close(fd);
+}
+
+TEST_F(Files, NameLockRefusesAnotherProcessUntilItEnds) {
+  {
+    NameHeldElsewhere other("D:\\DVD_kel.dvi");
+    EXPECT_FALSE(win::NameLock::TryHold("D:\\DVD_kel.dvi").has_value());
+    EXPECT_TRUE(win::NameLock::TryHold("D:\\other.dvi").has_value());
+  }
+  auto mine = win::NameLock::TryHold("D:\\DVD_kel.dvi");
+  ASSERT_TRUE(mine.has_value());
+  EXPECT_TRUE(win::NameLock::TryHold("D:\\DVD_kel.dvi").has_value()) << "held again by its own process";
+  mine.reset();
+  EXPECT_TRUE(std::filesystem::is_empty(work_)) << "the lock file goes with its last holder";
+}

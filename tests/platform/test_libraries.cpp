@@ -133,3 +133,21 @@ TEST_F(Libraries, FreeBlocksOfMappedDrives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Libraries, FreeBlocksOfAFolderAreThoseOfTheDiskThatHoldsIt) {
+  MapDrive('d', Tmp() + "/work");
+  SmallDisk small(Tmp() + "/work/Small", 4 << 20);
+  if (!small.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  std::filesystem::create_directories(Tmp() + "/work/Small/Deeper");
+  const int32_t smallBlocks = (4 << 20) / 2048;
+  // Below the drive's root, in any letter case, down to the deepest folder that exists.
+  for (const char* folder : {"D:\\Small", "d:\\small\\", "D:\\SMALL\\deeper\\VIDEO_TS\\", "D:\\Small\\..\\Small\\x"})
+    EXPECT_EQ(FreeBlocks(folder), smallBlocks) << folder;
+  EXPECT_GT(FreeBlocks("D:"), smallBlocks);
+  EXPECT_GT(FreeBlocks("D:\\"), smallBlocks);
+  EXPECT_GT(FreeBlocks("D:\\Small\\..\\"), smallBlocks);
+}
+
+}  // namespace

@@ -1,12 +1,16 @@
 // The shell's copy and move: whole copies, cancel, same-file refusal.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QProgressDialog>
 #include <QTimer>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
+#include "platform/vb_app.h"
 #include "platform/win_dosdev.h"
 #include "platform/win_files.h"
 #include "platform/win_shell.h"
@@ -146,3 +150,48 @@ TEST_F(Shell, MoveRenamesOrCopies) {
 }
 
 }  // namespace
+
+TEST_F(Shell, AnEndingStationCancelsTheCopyAndLeavesNoPartialTarget) {
+  vb::SetTerminationRequestedForTests(true);
+  auto op = Op("D:\\in\\DVD_kel.vob", "D:\\out\\VTS_01_2.VOB", win::FO_COPY, win::FOF_SILENT);
+  EXPECT_EQ(win::SHFileOperationA(op), win::DE_OPCANCELLED);
+  vb::SetTerminationRequestedForTests(false);
+  EXPECT_TRUE(op.fAnyOperationsAborted);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"VTS_01_1.VOB"});
+}
+
+TEST_F(Shell, AKilledCopyLeavesNoDebrisAndTheRerunCompletes) {
+  {
+    auto f = win::File::Create("D:\\in\\big.vob");
+    f.Truncate(int64_t(1) << 30);  // sparse: no disk for the source, a second or so to copy
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    auto op = Op("D:\\in\\big.vob", "D:\\out\\VTS_01_2.VOB", win::FO_COPY, win::FOF_SILENT);
+    ::_exit(win::SHFileOperationA(op));
+  }
+  // Killed once its copy is open in the output folder.
+  const std::string out = work_ + "/out";
+  bool copying = false;
+  for (int i = 0; i < 20000 && !copying; ++i) {
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+      std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+      if (target.rfind(out + "/", 0) == 0) copying = true;
+    }
+    if (!copying) ::usleep(50);
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(copying);
+  if (!WIFSIGNALED(status)) GTEST_SKIP() << "the copy ended before the kill";
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"VTS_01_1.VOB"});
+
+  auto rerun = Op("D:\\in\\DVD_kel.vob", "D:\\out\\VTS_01_2.VOB", win::FO_COPY, win::FOF_SILENT);
+  EXPECT_EQ(win::SHFileOperationA(rerun), 0);
+  EXPECT_EQ(OutFiles(), (std::vector<std::string>{"VTS_01_1.VOB", "VTS_01_2.VOB"}));
+  std::vector<std::string> all;
+  for (auto& e : std::filesystem::directory_iterator(out)) all.push_back(e.path().filename().string());
+  EXPECT_EQ(all.size(), 2u) << "nothing hidden stays";
+}
