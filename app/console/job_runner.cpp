@@ -70,8 +70,9 @@ void WaitForEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-// The new job's copy counters as before its first-disc prompt: a job that
-// ends before its discs must not start the next one at disc 2.
+// The new job's copy counters as before its first disc: a job that ended,
+// whenever it ended, must not start the next one at a later disc or with
+// fewer copies.
 void ForgetNewJobCopies() {
   auto& copies = UDF_COPY_state();
   copies.Copy_dvd_disc_mum_new = copies.Copy_dvd_disc_mum_keep_new;
@@ -326,7 +327,6 @@ JobDriver::PassEnd JobDriver::RunRecordingStages() {
   imagePause_ = false;
   // Stop in the pause: the image stays made and counted; no disc is written.
   if (m.Stop_processing_flag == vbTrue) {
-    ForgetNewJobCopies();
     SetStatus(StageReport::DiscWriting, "Stopped");
     SetWorkStatus(" ");
     return PassEnd::EndJob;
@@ -357,27 +357,36 @@ JobDriver::PassEnd JobDriver::RunDiscStage() {
     m.Command1()->SetCaption(caption);
     return RunWriteStage() != WriteStageOutcome::Failed;
   };
+  // The next disc of a new job follows while the write stage keeps the job
+  // open and copies are still to begin, even when a test or the verify of this
+  // pass cleared the writing flag; the next pass's write stage then asks for it.
+  auto furtherDisc = [&m, &props] {
+    if (m.New_job_finished != vbTrue) return false;
+    if (props.DVD_write_flag_M != vbTrue && UDF_COPY_state().Copy_dvd_disc_mum_new <= 0) return false;
+    props.DVD_write_flag_M = vbTrue;
+    return true;
+  };
   if (props.temp_check1 == 1 && !run(1, "Testing")) return PassEnd::EndJob;
   if (props.temp_check2 == 1) {
     MainButton(kLightCyan);
     if (!run(3, "Writing")) return PassEnd::EndJob;
-    if (props.temp_check3 != 1 && m.New_job_finished == vbTrue && props.DVD_write_flag_M == vbTrue)
-      return PassEnd::NextDisc;
+    if (props.temp_check3 != 1 && furtherDisc()) return PassEnd::NextDisc;
     if (props.temp_check3 == 1) props.DVD_write_flag_M = vbFalse;
     if (Keep_copy_info_state().DVD_copy_flag == vbTrue) return PassEnd::NextDisc;
   }
   if (props.temp_check3 == 1) {
     if (!run(2, "Verifying")) return PassEnd::EndJob;
     if (m.write_counter_flag == vbTrue) props.DVD_write_flag_M = vbTrue;
-    if (m.New_job_finished == vbTrue && props.DVD_write_flag_M == vbTrue) return PassEnd::NextDisc;
+    if (furtherDisc()) return PassEnd::NextDisc;
   }
   return PassEnd::EndJob;
 }
 
 // A stage before the discs ended the job: its status reads "Stopped".
 void JobDriver::EndJobBeforeDiscs(int stageLabel) {
-  ForgetNewJobCopies();
   SetStatus(StageReport::Stage(stageLabel), "Stopped");
+  // Stage 2 announces the image as it ends; no image follows now.
+  if (stageLabel == StageReport::IfoFiles) SetStatus(StageReport::DiscImage, " ");
   SetWorkStatus("");
 }
 
@@ -394,6 +403,7 @@ void JobDriver::EndJob() {
   m.Test_disk()->SetEnabled(false);
   DVD_DLL_Example().Unload();
   m.Freeze_exit = m.New_job_begin = vbFalse;
+  ForgetNewJobCopies();
   if (Advanced_table_state().temp_check4 == 1) Advanced_table_state().temp_check2 = 0;
 }
 
