@@ -34,7 +34,8 @@ public:
   virtual void UpdateDiskFreeSpace() = 0;
   // Loads the hidden job form IFO_main when it is not loaded.
   virtual void LoadJobForm() = 0;
-  virtual void DoEvents() = 0;
+  virtual void DoEvents() = 0;        // runs what is pending
+  virtual void WaitForEvents() = 0;   // the same, waiting briefly for an event when none is pending
 
 protected:
   ~EncoderConsole() = default;

@@ -1,6 +1,6 @@
 // What disc production reaches of the main window and the image window
-// besides the stage report: the one-shot wait, the production totals, the main
-// button and Stop, and the image built last.
+// besides the stage report and the main window's buttons: the one-shot wait,
+// the production totals, the image built last and the session page's choice.
 #pragma once
 #include <string>
 
@@ -12,8 +12,6 @@ public:
   virtual void Delay(int ms) = 0;
   virtual void SetBurnedDiscsTotal(const std::string& text) = 0;  // Label16
   virtual void SetImageFilesTotal(const std::string& text) = 0;   // Label18
-  virtual void SetMainButtonCaption(const std::string& caption) = 0;  // Command1
-  virtual void SetStopEnabled(bool on) = 0;                           // Command2
   // Main_Menu.Save_UDF_File_Name: the full path of the image built last.
   virtual std::string LastImageName() = 0;
   virtual void SetLastImageName(const std::string& path) = 0;

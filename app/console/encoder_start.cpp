@@ -128,9 +128,10 @@ public:
   void DisableDelayTimer() override { DVD_KEL_main().Timer10()->SetEnabled(false); }
   void UpdateDiskFreeSpace() override { ::UpdateDiskFreeSpace(); }
   void LoadJobForm() override { IFO_main().Load(); }
+  void DoEvents() override { vb::DoEvents(); }
   // Waits for the next event (a timer of the window ticks at least every
   // 20 ms while recording), so a polling loop does not spin.
-  void DoEvents() override {
+  void WaitForEvents() override {
     QTimer guard;
     guard.setSingleShot(true);
     guard.start(20);

@@ -2,6 +2,7 @@
 // it. Runs at start-up, before main() and every test: the console library is
 // linked whole, so this file is always part of the program.
 #include "common/job_form_state.h"
+#include "common/production_console.h"
 #include "common/main_window_state.h"
 #include "common/settings_state.h"
 #include "common/stage_report.h"
@@ -9,6 +10,7 @@
 #include "console/Logic_drives.h"
 #include "console/Set_work_directory.h"
 #include "console/job_driver.h"
+#include "console/production_console.h"
 #include "ifo/IFO_main.h"
 #include "ifo/copy_form.h"
 #include "settings/Advanced_table.h"
@@ -31,6 +33,7 @@ const bool kConnected = [] {
   Link<LogoSlotCaptions>::Connect(Part<LogoSlotCaptions, Logo_choiceForm, Logo_choice>);
   Link<LogoSlotCopy>::Connect(Part<LogoSlotCopy, copy_formForm, copy_form>);
   Link<MainWindowControls>::Connect(Part<MainWindowControls, DVD_KEL_mainForm, DVD_KEL_main>);
+  Link<ProductionConsole>::Connect(Main_window_production);
   return true;
 }();
 

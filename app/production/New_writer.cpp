@@ -9,6 +9,7 @@
 #include "common/settings_state.h"
 #include "common/shared_state.h"
 #include "common/stage_report.h"
+#include "common/traps.h"
 #include "formats/keeper_line.h"
 #include "platform/vb_events.h"
 #include "platform/vb_msgbox.h"
@@ -197,11 +198,11 @@ bool OfferRetry() {
   return yes;
 }
 
-WriteStageOutcome Trap(const std::exception& e) {
-  std::fprintf(stderr, "disc writing: %s\n", e.what());
+StageOutcome Trap(const std::exception& e) {
+  NoteTrapCause("disc writing", e);
   vb::MsgBox("Interal error Writing-001.", vb::vbExclamation, "Message");
   JobAbortFlag = -1;
-  return WriteStageOutcome::Failed;
+  return StageOutcome::Failed;
 }
 
 int32_t ReadRecordingState(int32_t drive, int32_t* percent) {
@@ -366,7 +367,7 @@ void VerifyDiscAgainstImage(int32_t drive) {
   Try([&] { RecordingStatus().Unload(); });
 }
 
-WriteStageOutcome RunWriteStage() {
+StageOutcome RunWriteStage() {
   auto& main = DVD_KEL_main_state();
   auto& copies = UDF_COPY_state();
   auto& session = Keep_copy_info_state();
@@ -374,8 +375,8 @@ WriteStageOutcome RunWriteStage() {
   try {
     report.SetStageStatus(StageReport::DiscWriting, "Processing...");
     main.exit_code = -1;
-    if (session.DVD_copy_flag == vbTrue && !CountCopySessionDisc()) return WriteStageOutcome::Declined;
-    if (!CountNewJobDisc()) return WriteStageOutcome::Declined;
+    if (session.DVD_copy_flag == vbTrue && !CountCopySessionDisc()) return StageOutcome::Refused;
+    if (!CountNewJobDisc()) return StageOutcome::Refused;
 
     const int action = int(main.Process_ID);
     for (;;) {
@@ -401,7 +402,7 @@ WriteStageOutcome RunWriteStage() {
     Production_console().Delay(2000);
     main.exit_code = -1;
     main.end_processing = vbFalse;
-    return WriteStageOutcome::Done;
+    return StageOutcome::Done;
   } catch (const std::exception& e) {
     return Trap(e);
   }

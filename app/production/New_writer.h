@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "common/stage_outcome.h"
 #include "common/vbtypes.h"
 
-enum class WriteStageOutcome {
-  Done,      // the action ran (its result is in Label9 and the work-status line)
-  Declined,  // the operator said No to the disc prompt
-  Failed,    // the error trap ("Interal error Writing-001.", JobAbortFlag -1)
-};
-
-WriteStageOutcome RunWriteStage();
+// Done: the action ran (its result is in Label9 and the work-status line);
+// Refused: the operator said No to the disc prompt; Failed: the error trap
+// ("Interal error Writing-001.", JobAbortFlag -1).
+StageOutcome RunWriteStage();
 
 // Records (or with `test`, test-writes) ImageFileName on the recorder; sets
 // DVD_KEL_main.exit_code and end_processing.

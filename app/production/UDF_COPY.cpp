@@ -195,8 +195,8 @@ void UDF_COPYForm::OK_Click() {
   props.temp_check1 = 0;
   props.temp_check2 = 0;
   props.temp_check3 = 2;
-  Production_console().SetStopEnabled(true);
-  Production_console().SetMainButtonCaption("Copy");
+  Main_window_controls().SetStopEnabled(true);
+  Main_window_controls().SetMainButtonCaption("Copy");
   copies.Copy_temp_text_name = Label4()->Caption();
   copies.Copy_temp_file_name = Label2()->Caption();
   copies.Copy_temp_file_size = Label6()->Caption();

@@ -225,7 +225,7 @@ StageOutcome Record() {
   enc.SetEncoderTimerEnabled(true);
 
   do {
-    enc.DoEvents();
+    enc.WaitForEvents();
     const std::string mes = enc.ErrorMesText();
     std::optional<std::string> error;
     if (mes != kUserStopped && mes != kEncodingText)
@@ -243,7 +243,7 @@ StageOutcome Record() {
   } while (enc.EncoderTimerEnabled());
 
   m.processing_stop = vbTrue;
-  for (ScaledStopwatch watch; enc.EncoderBarEnabled() && watch.DesignedMs() < 1000;) enc.DoEvents();
+  for (ScaledStopwatch watch; enc.EncoderBarEnabled() && watch.DesignedMs() < 1000;) enc.WaitForEvents();
   report.SetWorkStatus(" Real time encoding end !");
   report.SetStageStatus(StageReport::Encoding, "Finished");
   enc.LoadJobForm();

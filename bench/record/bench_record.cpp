@@ -2,7 +2,7 @@
 // writing an image against cp + sync of the same file, verifying the written
 // disc against cmp of image and disc.
 //   bench_record [MiB=4400] [folder=$TMPDIR]
-// Prints seconds of each and the ratios (targets: at most 1.2 each).
+// Prints the best of three runs of each and the ratios (targets: at most 1.2 each).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,27 +78,36 @@ int main(int argc, char** argv) {
   std::printf("image: %lld MiB in %s\n", mib, dir.c_str());
   MakeImage(image, mib);
 
-  auto t0 = Clock::now();
-  Run({"cp", "--reflink=never", image, copy});
-  Run({"sync"});
-  double cp = Seconds(t0);
-  fs::remove(copy);
-  Run({"sync"});
-
+  // The machine is shared: each figure is the best of three runs.
+  constexpr int kRuns = 3;
+  double cp = 1e9, write = 1e9, cmp = 1e9, verify = 1e9;
+  int32_t written = 0, verified = 0;
+  int same = -1;
   if (Fn<fnGetNumRecorders_fn>("fnGetNumRecorders")() != 1) return 3;
-  t0 = Clock::now();
-  if (Fn<fnRecordImage_fn>("fnRecordImage")(image.c_str(), 0, 0, 0) != RecordStarted) return 4;
-  int32_t written = Follow(false);
-  double write = Seconds(t0);
+  for (int run = 0; run < kRuns; ++run) {
+    auto t0 = Clock::now();
+    Run({"cp", "--reflink=never", image, copy});
+    Run({"sync"});
+    cp = std::min(cp, Seconds(t0));
+    fs::remove(copy);
+    fs::remove(disc);  // the next write goes onto disc 1 again
+    Run({"sync"});
 
-  t0 = Clock::now();
-  int same = Run({"cmp", image, disc});
-  double cmp = Seconds(t0);
+    t0 = Clock::now();
+    if (Fn<fnRecordImage_fn>("fnRecordImage")(image.c_str(), 0, 0, 0) != RecordStarted) return 4;
+    written = Follow(false);
+    write = std::min(write, Seconds(t0));
 
-  t0 = Clock::now();
-  if (Fn<fnVerifyImage_fn>("fnVerifyImage")(image.c_str(), 0, 0) != RecordStarted) return 5;
-  int32_t verified = Follow(true);
-  double verify = Seconds(t0);
+    t0 = Clock::now();
+    same = Run({"cmp", image, disc});
+    cmp = std::min(cmp, Seconds(t0));
+
+    t0 = Clock::now();
+    if (Fn<fnVerifyImage_fn>("fnVerifyImage")(image.c_str(), 0, 0) != RecordStarted) return 5;
+    verified = Follow(true);
+    verify = std::min(verify, Seconds(t0));
+    if (written != RecordingFinished || verified != Verified || same != 0) break;
+  }
 
   std::printf("cp + sync   %7.2f s\n", cp);
   std::printf("record      %7.2f s  (state %d)  ratio %.2f\n", write, written, write / cp);

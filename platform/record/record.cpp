@@ -89,7 +89,6 @@ struct Operation {
 struct Slot {
   Recorder rec;
   Operation op;
-  bool trayOpen = false;
 };
 
 std::mutex g_mu;
@@ -243,7 +242,9 @@ burn_drive_info* Grab(const std::string& address) {
   std::vector<char> adr(address.begin(), address.end());
   adr.push_back('\0');
   burn_drive_info* info = nullptr;
-  if (burn_drive_scan_and_grab(&info, adr.data(), 1) != 1 || !info) {
+  const bool grabbed = burn_drive_scan_and_grab(&info, adr.data(), 1) == 1 && info;
+  DrainMessages();  // printed already; the queue only serves the write's refusal
+  if (!grabbed) {
     if (info) burn_drive_info_free(info);
     return nullptr;
   }
@@ -453,6 +454,17 @@ bool Busy(Slot& s) {
   return s.op.running;
 }
 
+bool ReadImage(int fd, char* buf, off_t n, off_t at) {
+  off_t have = 0;
+  while (have < n) {
+    ssize_t r = pread(fd, buf + have, size_t(n - have), at + have);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    have += r;
+  }
+  return true;
+}
+
 void ReadBack(Operation* op, bool fileBacked) {
   const off_t step = fileBacked ? kVerifyChunkFile : kVerifyChunkDrive;
   std::vector<char> disc(static_cast<size_t>(step)), image(static_cast<size_t>(step));
@@ -468,14 +480,7 @@ void ReadBack(Operation* op, bool fileBacked) {
       result = VerifyFailed;
       break;
     }
-    off_t have = 0;
-    while (have < want) {
-      ssize_t n = pread(op->imageFd, image.data() + have, size_t(want - have), at + have);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      have += n;
-    }
-    if (have != want || std::memcmp(disc.data(), image.data(), size_t(want)) != 0) {
+    if (!ReadImage(op->imageFd, image.data(), want, at) || std::memcmp(disc.data(), image.data(), size_t(want)) != 0) {
       result = VerifyFailed;
       break;
     }
@@ -483,17 +488,6 @@ void ReadBack(Operation* op, bool fileBacked) {
   }
   op->result.store(result);
   op->done.store(true);
-}
-
-bool ReadImage(int fd, char* buf, off_t n, off_t at) {
-  off_t have = 0;
-  while (have < n) {
-    ssize_t r = pread(fd, buf + have, size_t(n - have), at + have);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    have += r;
-  }
-  return true;
 }
 
 // A real write onto a file-backed disc: the image in large random-access
@@ -545,7 +539,6 @@ int32_t OpenImageAndDrive(Slot& s, const char* imagePath, bool reading, int* fd,
     return RecordNoDrive;
   }
   s.op.drive = s.op.info->drive;
-  s.trayOpen = false;
   return RecordStarted;
 }
 
@@ -659,7 +652,6 @@ int32_t Tray(int32_t index, bool eject) {
     if (!info) return 0;
     Release(info, eject);
   }
-  s->trayOpen = eject;
   return 1;
 }
 

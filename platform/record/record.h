@@ -11,7 +11,8 @@
 // A file-backed drive keeps every disc as a file of its own: disc N of
 // "stdio:DIR/disc.iso" is DIR/disc-000N.iso. A written disc is put aside: the
 // next write goes onto a blank disc with the next number, and a verify reads
-// back the disc written last. Eject and load only open and close the tray.
+// back the disc written last. Eject and load of a file-backed drive have
+// nothing else to do and answer 1.
 //
 // What callers rely on:
 //  - A start (fnRecordImage, fnVerifyImage) returns 1 or a negative code of

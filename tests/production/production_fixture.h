@@ -88,16 +88,13 @@ class ConsoleLog : public ProductionConsole {
 public:
   std::vector<int> delays;
   std::function<void(int)> onDelay;
-  std::string burned, images, caption, lastImage, sessionImage;
-  bool stopEnabled = false;
+  std::string burned, images, lastImage, sessionImage;
   void Delay(int ms) override {
     delays.push_back(ms);
     if (onDelay) onDelay(ms);
   }
   void SetBurnedDiscsTotal(const std::string& t) override { burned = t; }
   void SetImageFilesTotal(const std::string& t) override { images = t; }
-  void SetMainButtonCaption(const std::string& c) override { caption = c; }
-  void SetStopEnabled(bool on) override { stopEnabled = on; }
   std::string LastImageName() override { return lastImage; }
   void SetLastImageName(const std::string& p) override { lastImage = p; }
   void ShowSessionImage(const std::string& p) override { sessionImage = p; }

@@ -105,7 +105,7 @@ TEST_F(ProductionScreens, WritingAndCopyDialog) {
   ShowProductionTotals();
   DVD_DLL_Example().Load();
   DVD_KEL_main_state().Process_ID = 3;
-  EXPECT_EQ(RunWriteStage(), WriteStageOutcome::Done);
+  EXPECT_EQ(RunWriteStage(), StageOutcome::Done);
   Shot(DVD_KEL_main().Window(), "main_window_written");
 
   fs::create_directories(Tmp() + "/old");

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/DVD_KEL_main.h"
+#include "console/production_console.h"
 #include "production/UDF_COPY.h"
 #include "production/disc_counter.h"
 #include "production_fixture.h"
@@ -120,7 +122,7 @@ TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
     dlg.OK_Click();
     EXPECT_TRUE(dlg.IsLoaded()) << count;
     EXPECT_EQ(copies.Copy_dvd_disc_mum, 0) << count;
-    EXPECT_EQ(Console().caption, "") << count;
+    EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "New job") << count;
   }
   Advanced_table_state().temp_check1 = Advanced_table_state().temp_check2 = 1;
   dlg.UpDown1()->setValue(-3);
@@ -132,8 +134,8 @@ TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
   EXPECT_EQ(copies.Copy_dvd_disc_mum, 3);
   EXPECT_EQ(copies.Copy_dvd_disc_mum_keep, 3);
   EXPECT_EQ(copies.real_copy_num, 0);
-  EXPECT_EQ(Console().caption, "Copy");
-  EXPECT_TRUE(Console().stopEnabled);
+  EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "Copy");
+  EXPECT_TRUE(DVD_KEL_main().Command2()->isEnabled());
   EXPECT_EQ(Advanced_table_state().temp_check1, 0);
   EXPECT_EQ(Advanced_table_state().temp_check2, 0);
   EXPECT_EQ(Advanced_table_state().temp_check3, 2);
@@ -148,7 +150,7 @@ TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
   EXPECT_EQ(session.DVD_copy_file_name, Win(image_));
   dlg.Cancel_Click();
   EXPECT_EQ(session.DVD_copy_flag, vbFalse);
-  EXPECT_EQ(Console().caption, "Copy");
+  EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "Copy");
 }
 
 TEST_F(CopyDialog, TheSessionWritesTheImageShown) {
@@ -186,6 +188,30 @@ TEST_F(CopyDialog, SizeTextAndCopyCount) {
     double n;
   } cases[] = {{"3", 3}, {"", 0}, {" 7 discs", 7}, {"2.5", 2}, {"3.5", 4}, {"-2", -2}, {"x1", 0}};
   for (const auto& c : cases) EXPECT_EQ(CopyCount(c.text), c.n) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's side: its load seeds the log and shows the totals, the
+// writers update them, File > Copy opens the copy dialog.
+TEST_F(CopyDialog, MainWindowTotalsAndCopyMenu) {
+  Link<ProductionConsole>::Connect(Main_window_production);
+  fs::remove(LogHost());
+  DVD_KEL_main().Load();
+  EXPECT_TRUE(fs::exists(LogHost()));
+  EXPECT_EQ(DVD_KEL_main().Label16()->Caption(), " 0");
+  EXPECT_EQ(DVD_KEL_main().Label18()->Caption(), " 0");
+  LogDiscWritten();
+  LogImageCreated();
+  LogImageCreated();
+  EXPECT_EQ(DVD_KEL_main().Label16()->Caption(), " 1");
+  EXPECT_EQ(DVD_KEL_main().Label18()->Caption(), " 2");
+
+  DVD_KEL_main().Copy_UDF_File_Click();
+  EXPECT_TRUE(UDF_COPY().Visible());
+  EXPECT_EQ(UDF_COPY().Window()->windowTitle(), "Copy DVD image file");
 }
 
 }  // namespace

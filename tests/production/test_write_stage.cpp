@@ -23,7 +23,7 @@ protected:
     recorder.calls.clear();
   }
 
-  WriteStageOutcome Run(int action) {
+  StageOutcome Run(int action) {
     DVD_KEL_main_state().Process_ID = action;
     return RunWriteStage();
   }
@@ -91,7 +91,7 @@ TEST_F(WriteStageTest, OneDiscOutcomes) {
     recorder.records.assign(c.records.begin(), c.records.end());
     recorder.verifies.assign(c.verifies.begin(), c.verifies.end());
     for (int a : c.answers) Answer(a);
-    EXPECT_EQ(Run(c.action), WriteStageOutcome::Done);
+    EXPECT_EQ(Run(c.action), StageOutcome::Done);
     EXPECT_EQ(Report().stage4.back(), c.label9);
     EXPECT_EQ(ClosingLine(), c.closing);
     EXPECT_EQ(Report().work.back(), " ");
@@ -227,7 +227,7 @@ TEST_F(WriteStageTest, CopySessionOfThreeDiscs) {
     ASSERT_EQ(session.DVD_copy_flag, vbTrue);
     recorder.records = {{1, {{2}, {4, 50}, {4, 50}, {5}}}};
     Answer(6);
-    EXPECT_EQ(Run(3), WriteStageOutcome::Done);
+    EXPECT_EQ(Run(3), StageOutcome::Done);
     EXPECT_EQ(BoxTexts().back(), "Ensure a blank DVD-R disc is inserted into the drive! Disc:" + std::to_string(disc) + " of 3");
     progress.push_back(Report().work[std::find_if(Report().work.begin(), Report().work.end(), [](auto& t) {
                                         return t.rfind("Writing, ", 0) == 0;
@@ -252,7 +252,7 @@ TEST_F(WriteStageTest, CopySessionOfThreeDiscs) {
   copies.real_copy_num = 1;
   Advanced_table_state().temp_check2 = 1;
   Answer(7);
-  EXPECT_EQ(Run(3), WriteStageOutcome::Declined);
+  EXPECT_EQ(Run(3), StageOutcome::Refused);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ensure a blank DVD-R disc is inserted into the drive! Disc:2 of 3"});
   EXPECT_EQ(Report().stage4.back(), "Stopped");
   EXPECT_EQ(session.DVD_copy_flag, vbFalse);
@@ -293,7 +293,7 @@ TEST_F(WriteStageTest, NewJobPromptsAndResets) {
   copies.Copy_dvd_disc_mum_new = 1;
   copies.Copy_dvd_disc_mum_keep_new = 2;
   Answer(7);
-  EXPECT_EQ(Run(3), WriteStageOutcome::Declined);
+  EXPECT_EQ(Run(3), StageOutcome::Refused);
   EXPECT_EQ(Report().stage4.back(), "Stopped");
   EXPECT_EQ(copies.Copy_dvd_disc_mum_new, 2);
   EXPECT_EQ(copies.real_copy_num_new, 0);
@@ -356,7 +356,7 @@ TEST_F(WriteStageTest, RecorderSelection) {
   Answer(1);
   DVD_DLL_Example().Load();
   Answer(1);
-  EXPECT_EQ(Run(3), WriteStageOutcome::Failed);
+  EXPECT_EQ(Run(3), StageOutcome::Failed);
   EXPECT_EQ(BoxTexts().back(), "Interal error Writing-001.");
   EXPECT_EQ(script_.log.back().style, 48);
   EXPECT_EQ(script_.log.back().title, "Message");
