@@ -355,7 +355,7 @@ JobDriver::PassEnd JobDriver::RunDiscStage() {
   auto run = [&m](int action, const char* caption) {
     m.Process_ID = action;
     m.Command1()->SetCaption(caption);
-    return RunWriteStage() != WriteStageOutcome::Failed;
+    return RunWriteStage() != StageOutcome::Failed;
   };
   // The next disc of a new job follows while the write stage keeps the job
   // open and copies are still to begin, even when a test or the verify of this
