@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kWidth = 500, kHeight = 214;
+constexpr int kWidth = 540, kHeight = 214;
 
 // Fixed border, no caption-bar buttons, no taskbar entry: it closes through
 // Yes, No or the job runner only.
@@ -43,13 +43,14 @@ void Confirm_messageForm::Build(QWidget* w) {
   frame->setGeometry(10, 66, kWidth - 20, 88);
   // Two rows of three: time, audio, logo; play mode, disc size, region.
   const int rows[2][3] = {{3, 4, 7}, {6, 5, 8}};
-  const int column = (kWidth - 40) / 3;
+  // The first column holds the longest lines ("Play mode:  Single play").
+  const int left[3] = {10, 210, 370}, width[3] = {196, 156, kWidth - 20 - 370 - 8};
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 3; ++c) {
       const int n = rows[r][c];
       const std::string name = "Label" + std::to_string(n);
       Label_[n] = new vb::Label(name.c_str(), "", frame);
-      Label_[n]->setGeometry(10 + c * column, 16 + r * 34, column - 4, 24);
+      Label_[n]->setGeometry(left[c], 16 + r * 34, width[c], 24);
     }
 
   Command1_ = new vb::CommandButton("Command1", "Yes", w);
