@@ -134,7 +134,7 @@ void Link::Open() {
     Fail(ErrNoForeignApplication, "no application answers the link " + topic_);
   }
   QObject::connect(s, &QLocalSocket::readyRead, this, [this] {
-    if (conv_) Transact(0, {}, {});
+    if (conv_) TakeIn();
   });
   // Later, so a drop noticed inside a transaction never frees what it uses.
   QObject::connect(s, &QLocalSocket::disconnected, this, [this, c = conv_.get()] {
@@ -186,36 +186,35 @@ void Link::Deliver(const std::string& item, const std::string& value) {
   if (Lower(item) == Lower(item_)) label_->SetCaption(value);
 }
 
-// op 0 only takes in what has arrived.
+// Everything that has arrived: advised values go to the caption at once,
+// answers wait for the transaction that asked.
+void Link::TakeIn() {
+  Conversation* c = conv_.get();
+  c->reader.Append(c->socket->readAll());
+  while (auto m = c->reader.Next()) {
+    if (m->op == Op::Value)
+      Deliver(m->item, m->value);
+    else
+      c->answers.push_back(std::move(*m));
+  }
+  if (c->reader.Broken()) c->socket->abort();
+}
+
 int Link::Transact(int op, const std::string& item, const std::string& value, std::string* data) {
   Conversation* c = conv_.get();
-  auto takeIn = [this, c] {
-    c->reader.Append(c->socket->readAll());
-    while (auto m = c->reader.Next()) {
-      if (m->op == Op::Value)
-        Deliver(m->item, m->value);
-      else
-        c->answers.push_back(std::move(*m));
-    }
-    if (c->reader.Broken()) c->socket->abort();
-  };
-  if (op == 0) {
-    takeIn();
-    return 0;
-  }
   if (c->dropped || c->socket->state() != QLocalSocket::ConnectedState)
     Fail(ErrNoChannel, "the link " + topic_ + " is closed");
   c->answers.clear();
   c->socket->write(Encode({Op(op), item, value}));
   c->socket->flush();
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
-  takeIn();
+  TakeIn();
   while (c->answers.empty()) {
     if (c->socket->state() != QLocalSocket::ConnectedState) Fail(ErrNoChannel, "the link " + topic_ + " was closed");
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) Fail(ErrLinkTimeout, "no answer on the link " + topic_);
     c->socket->waitForReadyRead(int(left.count()));
-    takeIn();
+    TakeIn();
   }
   Message answer = std::move(c->answers.front());
   c->answers.pop_front();

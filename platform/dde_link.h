@@ -70,6 +70,7 @@ private:
   void Advise();
   void Dropped();
   void Deliver(const std::string& item, const std::string& value);
+  void TakeIn();
   // Sends one message and waits for its answer (Ack, Nack or Data); advised
   // values that arrive meanwhile are delivered. Returns the answer's op.
   int Transact(int op, const std::string& item, const std::string& value, std::string* data = nullptr);

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QStringList>
 #include <cstdio>
 
@@ -18,6 +20,7 @@ std::string& TitleRef() {
   return title;
 }
 DialogScript* g_script = nullptr;
+std::function<void(const std::string&)> g_help;
 
 // The answer of a box that nobody answers: the most cautious button.
 int CautiousAnswer(int style) {
@@ -32,7 +35,7 @@ std::string Describe(const std::string& text, int style, const std::string& titl
   return "box \"" + text + "\" (style " + std::to_string(style) + ", title \"" + title + "\")";
 }
 
-int RealMsgBox(const std::string& text, int style, const std::string& title) {
+int RealMsgBox(const std::string& text, int style, const std::string& title, const std::string& help = {}) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(Q(title));
   box.setText(Q(text));
@@ -63,7 +66,17 @@ int RealMsgBox(const std::string& text, int style, const std::string& title) {
       break;
   }
   box.setDefaultButton(static_cast<QPushButton*>((style & vbDefaultButton2) && second ? second : first));
-  box.exec();
+  QAbstractButton* helpButton = help.empty() ? nullptr : box.addButton(QMessageBox::Help);
+  // Help and F1 open the topic and leave the question up.
+  if (helpButton)
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_F1), &box), &QShortcut::activated, &box, [help] {
+      if (g_help) g_help(help);
+    });
+  for (;;) {
+    box.exec();
+    if (!helpButton || box.clickedButton() != helpButton) break;
+    if (g_help) g_help(help);
+  }
   if (second && box.clickedButton() == second) return secondCode;
   if (box.clickedButton() == first) return firstCode;
   return second ? secondCode : firstCode;
@@ -89,13 +102,15 @@ std::optional<std::string> FileDialog(const FileDialogRequest& req, bool save) {
     FileDialogRequest logged = req;
     logged.save = save;
     g_script->fileLog.push_back(logged);
+    std::optional<std::string> a;
     if (g_script->fileAnswers.empty()) {
       if (g_script->onUnscripted)
         g_script->onUnscripted(std::string(save ? "save" : "open") + " dialog \"" + req.title + "\"");
-      return std::nullopt;
+    } else {
+      a = g_script->fileAnswers.front();
+      g_script->fileAnswers.pop_front();
     }
-    auto a = g_script->fileAnswers.front();
-    g_script->fileAnswers.pop_front();
+    if (g_script->onFileAnswered) g_script->onFileAnswered(logged, a);
     return a;
   }
   QString dir;
@@ -116,15 +131,23 @@ void SetAppTitle(const std::string& title) { TitleRef() = title; }
 const std::string& AppTitle() { return TitleRef(); }
 
 int MsgBox(const std::string& text, int style, const std::string& title) {
+  return MsgBoxWithHelp(text, style, title, {});
+}
+
+void SetHelpHandler(std::function<void(const std::string& topic)> handler) { g_help = std::move(handler); }
+
+int MsgBoxWithHelp(const std::string& text, int style, const std::string& title, const std::string& help) {
   const std::string shown = title.empty() ? AppTitle() : title;
   if (g_script) {
-    g_script->log.push_back({text, style, shown});
+    g_script->log.push_back({text, style, shown, help});
+    int a = CautiousAnswer(style);
     if (g_script->answers.empty()) {
       if (g_script->onUnscripted) g_script->onUnscripted(Describe(text, style, shown));
-      return CautiousAnswer(style);
+    } else {
+      a = g_script->answers.front();
+      g_script->answers.pop_front();
     }
-    int a = g_script->answers.front();
-    g_script->answers.pop_front();
+    if (g_script->onBoxAnswered) g_script->onBoxAnswered(g_script->log.back(), a);
     return a;
   }
   // The station is ending: nobody is there to answer.
@@ -132,7 +155,7 @@ int MsgBox(const std::string& text, int style, const std::string& title) {
     std::fprintf(stderr, "dialog: %s\n", Describe(text, style, shown).c_str());
     return CautiousAnswer(style);
   }
-  return RealMsgBox(text, style, shown);
+  return RealMsgBox(text, style, shown, help);
 }
 
 std::optional<std::string> GetOpenFileNameA(const FileDialogRequest& req) {

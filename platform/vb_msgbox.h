@@ -29,6 +29,11 @@ void SetAppTitle(const std::string& title);
 const std::string& AppTitle();
 
 int MsgBox(const std::string& text, int style = vbOKOnly, const std::string& title = {});
+// A box that offers help: its Help button and F1 open `helpTopic` through the
+// help handler, and the box stays until it is answered.
+int MsgBoxWithHelp(const std::string& text, int style, const std::string& title, const std::string& helpTopic);
+// Who opens a help topic (the program's help window).
+void SetHelpHandler(std::function<void(const std::string& topic)> handler);
 
 struct FileDialogRequest {
   bool save = false;
@@ -47,6 +52,7 @@ struct ShownBox {
   std::string text;
   int style = 0;
   std::string title;   // as shown (the program's title when none was given)
+  std::string help;    // the help topic it offers, if any
 };
 struct DialogScript {
   std::deque<int> answers;                              // message box answers
@@ -55,6 +61,9 @@ struct DialogScript {
   std::vector<FileDialogRequest> fileLog;
   // Called when a box or dialog has no scripted answer (tests make it fail).
   std::function<void(const std::string& what)> onUnscripted;
+  // Called for every box and file dialog with the answer it gets.
+  std::function<void(const ShownBox& box, int answer)> onBoxAnswered;
+  std::function<void(const FileDialogRequest& req, const std::optional<std::string>& answer)> onFileAnswered;
 };
 // Installs a script (nullptr: real dialogs again). The script is not owned.
 void SetDialogScript(DialogScript* script);

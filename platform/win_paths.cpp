@@ -127,7 +127,7 @@ std::optional<Resolved> Resolve(std::string_view winPath) {
 
 // Copies `from` to `target` under a temporary name first, so an interrupted
 // seed is redone whole. What is there already is never overwritten; below
-// drive_c/ the shipped tree is merged into the operator's own, one missing
+// drive_c/ and help/ the shipped tree is merged into the operator's own, one missing
 // entry at a time, so a C: drive made earlier still gets the encoder software.
 void SeedEntry(const fs::path& from, const std::string& target, bool merge) {
   std::error_code ec;
@@ -154,7 +154,7 @@ void SeedFromTemplates(const std::string& home) {
   if (from.empty() || !fs::is_directory(from, ec)) return;
   for (const auto& e : fs::directory_iterator(from, ec)) {
     std::string name = e.path().filename().string();
-    SeedEntry(e.path(), JoinHost(home, name), name == "drive_c");
+    SeedEntry(e.path(), JoinHost(home, name), name == "drive_c" || name == "help");
   }
 }
 

@@ -45,6 +45,9 @@ struct DVD_KEL_mainState {
   int32_t Duration_H = 0, Duration_M = 0, Duration_S = 0;
   int32_t VideoBitRate = 0;
   Flag Start_ready_but_stop_active = vbFalse;
+  // Cleared by the start-up with the other job flags; nothing reads it (the
+  // runner's "encoder waits for Start" is Start_ready_but_stop_active).
+  Flag Start_ready_but_stop = vbFalse;
   double Estimated_UDF_size = 0;
   Flag Estimated_UDF_size_flag = vbFalse;
   std::string Write_number_keeper;

@@ -13,12 +13,14 @@
 
 #include "console/About.h"
 #include "console/Set_work_directory.h"
+#include "console/help_window.h"
 #include "console/job_driver.h"
+#include "console/main_startup.h"
+#include "console/shutdown.h"
 #include "formats/keeper_line.h"
 #include "console/settings_files.h"
 #include "settings/encoding_stage.h"
 #include "ifo/v_info.h"
-#include "image/image_file.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_dll.h"
@@ -40,23 +42,18 @@ QFont Font975(bool bold) {
   return f;
 }
 
-// A number as the program shows it: one leading blank for the sign of a
-// non-negative number, "." as decimal point, shortest form.
-std::string SignedText(double v) {
-  std::string t = keeper::NumberText(v);
-  return v < 0 ? t : " " + t;
-}
-
 // Generation of the latest arming of Timer10 by DelayTimer.
 unsigned g_delayGeneration = 0;
 
 }  // namespace
 
 // Options > Information... opens the VOB information window.
-// File > Copy opens the image copy dialog modeless.
+// File > Copy opens the image copy dialog modeless, File > Work Directory the
+// work-folder dialog.
 DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {
   ShowInformation = ShowVobInformation;
   ShowCopyDialog = [] { UDF_COPY().Show(); };
+  ShowWorkDirectory = [] { work_directory().Show(); };
   OnRunJob = [] { Job_driver().RunJob(); };
   OnStopJob = [] { Job_driver().StopJob(); };
 }
@@ -233,99 +230,11 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
 }
 
 void DVD_KEL_mainForm::OnLoad() {
-  SetDefaultJob();
-  // The production log: seeded on the first start, its totals shown; a step
-  // that fails is passed over.
-  try {
-    SeedProductionLog();
-    ShowProductionTotals();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "strell-dvd: %s\n", e.what());
-  }
-  Test_disk_->SetEnabled(true);
+  InitMainWindow();
+  if (IsLoaded()) Test_disk_->SetEnabled(true);
 }
 
-// What the start-up leaves for an idle station with the default job: the work
-// folder kept in "parameter_keeper", 02:00:00, 4.7 GB, NTSC, one copy.
-void DVD_KEL_mainForm::SetDefaultJob() {
-  Strell_DVD_init = vbFalse;
-  Freeze_exit = vbFalse;
-  Copy_number_keeper = "1";
-  write_counter_flag = vbFalse;
-  Set_work_directory().First_check = vbTrue;
-
-  SessionParameters kept;
-  try {
-    kept = ReadSessionParameters(7);
-  } catch (const std::exception& e) {
-    // Without its lines the station would run on a work folder nobody chose
-    // and misreport what follows: the load fails, and the file stays as it is
-    // for the operator to mend.
-    std::fprintf(stderr, "strell-dvd: %s\n", e.what());
-    Strell_DVD_init = vbTrue;
-    vb::MsgBox("Strell-DVD can not read its settings file\n" + ParameterKeeperPath() +
-                   "\nPlease restore it or put the shipped one in its place!",
-               vb::vbExclamation, "Message");
-    throw;
-  }
-  if (!kept.work_directory.empty()) {
-    work_directory().work_directory = kept.work_directory;
-    Set_work_directory().Default_work_directory = kept.work_directory;
-  }
-  const bool pcm = kept.pcm;
-  const std::string& folder = work_directory().work_directory;
-  Directory_Encoding_vob_files = folder;
-  Encoding_vob_files = folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + "DVD_kel.vob";
-  // The recording needs its folder; the work-folder dialog creates it once it
-  // is chosen there.
-  try {
-    if (!folder.empty() && !win::FolderExists(folder)) win::MakeDirs(folder);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "strell-dvd: cannot create the work folder %s: %s\n", folder.c_str(), e.what());
-  }
-  // What a killed run left of its temporary files goes now.
-  try {
-    if (!folder.empty() && win::FolderExists(folder)) win::RemoveDeadLeftovers(win::ToHost(folder));
-    image::RemoveScratchLeftovers();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "strell-dvd: leftovers of an earlier run stay: %s\n", e.what());
-  }
-
-  VideoPreference = 4;
-  Duration_H = 2;
-  Duration_M = 0;
-  Duration_S = 0;
-  AudioFormat = pcm ? 0 : 1;
-  // The default job's rates (7200 s, NTSC, 4.7 GB) until the planner is run.
-  VideoBitRate = AudioFormat == 0 ? 3036448 : 4391055;
-  Encoder_init_first = vbFalse;
-  time_out = vbFalse;
-  Start_command_Flag = vbFalse;
-  mShell = -1;
-  Processing_ID_number = 0;
-  Encoding_time_stop = vbFalse;
-  processing_stop = vbFalse;
-  Stop_processing_flag = vbFalse;
-  permit_Check4_Enabled = vbFalse;
-  write_only_flag = vbFalse;
-  write_only_permit = vbFalse;
-  Encoder_run_error = vbFalse;
-  Start_ready_but_stop_active = vbFalse;
-  Preview_flag = vbTrue;
-  Write_number_keeper = "1";
-  New_job_finished = vbFalse;
-  New_job_begin = vbFalse;
-  copy_logo_file_default = "C:";
-
-  Command2_->setEnabled(false);
-  const std::string audio = AudioFormat == 0 ? "PCM" : "AC-3";
-  StatusBar1_->SetSimpleText(" Encoding time: 02:00:00      Audio mode: " + audio + "      Bit rate: " +
-                             SignedText(VideoBitRate / 1000000.0).substr(0, 4) + " MPBS" +
-                             "      Disc size: 4.7GB");
-  UpdateDiskFreeSpace();
-}
-
-bool DVD_KEL_mainForm::QueryUnload() { return Freeze_exit == vbFalse; }
+bool DVD_KEL_mainForm::QueryUnload() { return !CloseRefused(); }
 
 void DVD_KEL_mainForm::OnUnload() {
   if (OnShutdown) {
@@ -379,12 +288,7 @@ void DVD_KEL_mainForm::information_menu_Click() {
   if (ShowInformation) ShowInformation();
 }
 
-// There is no viewer for the help file's format on this system: say so
-// rather than fail silently.
-void DVD_KEL_mainForm::Help_topics_main_Click() {
-  const std::string path = win::AppPath() + "\\Drennel.hlp";
-  vb::MsgBox("The help file " + path + " cannot be shown on this system.", vb::vbInformation);
-}
+void DVD_KEL_mainForm::Help_topics_main_Click() { ShowHelpTopics(); }
 
 void DVD_KEL_mainForm::About_main_Click() { About().Show(true); }
 

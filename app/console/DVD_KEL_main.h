@@ -66,6 +66,10 @@ public:
   // The shutdown, run by the window's unload; until it is connected the
   // program just quits.
   std::function<void()> OnShutdown;
+  // The encoder program's start and links. Connected, the load runs the
+  // station's whole start-up (project file, encoder, logo dialogs); the
+  // program connects it, a test of another window loads a plain window.
+  std::function<void()> StartEncoder;
 
   // StageReport: Label6 .. Label9, StatusBar2, ProgressBar1, Label10.
   void SetStageStatus(Stage stage, const std::string& text) override;
@@ -96,7 +100,6 @@ protected:
 
 private:
   bool FileMenuGuardBlocks();
-  void SetDefaultJob();
   vb::Label *Label1_{}, *Label2_{}, *Label3_{}, *Label4_{}, *Label5_{}, *Label6_{}, *Label7_{},
       *Label8_{}, *Label9_{}, *Label10_{}, *Label13_{}, *Label14_{}, *Label16_{}, *Label18_{};
   vb::CommandButton *Command1_{}, *Command2_{};

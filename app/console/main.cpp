@@ -5,6 +5,9 @@
 #include "console/About.h"
 #include "console/DVD_KEL_main.h"
 #include "console/automation.h"
+#include "console/encoder_start.h"
+#include "console/shutdown.h"
+#include "console/startup_dialogs.h"
 #include "platform/vb_app.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_paths.h"
@@ -22,24 +25,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "strell-dvd: %s\n", e.what());
     return 1;
   }
-  if (vb::PrevInstance()) {
-    vb::MsgBox("Strell-DVD has been run!!!", vb::vbExclamation, "Message");
-    return 0;
-  }
+  DVD_KEL_main().StartEncoder = StartEncoderAndLinks;
+  DVD_KEL_main().OnShutdown = ShutDownMainWindow;
   vb::InstallTerminationHandler();
-  // Before the main window loads, so that no box of its load waits unattended.
+  // Unattended steps begin with the first window.
   StartAutomation();
-  try {
-    DVD_KEL_main().Show();
-  } catch (const std::exception& e) {
-    // The load has said what failed; the station does not start.
-    std::fprintf(stderr, "strell-dvd: %s\n", e.what());
-    return 1;
-  }
+  DVD_copy_right().Show();
   int code = app.exec();
-  if (vb::TerminationRequested()) {
+  if (vb::TerminationRequested() && DVD_KEL_main().IsLoaded()) {
     // Whatever ran has returned and cleaned up: now the end that Exit takes.
     DVD_KEL_main().Freeze_exit = vbFalse;
+    DVD_KEL_main().Command1()->setEnabled(true);
     DVD_KEL_main().Unload();
   }
   return code;

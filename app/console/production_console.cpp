@@ -3,6 +3,7 @@
 #include "console/production_console.h"
 
 #include "console/DVD_KEL_main.h"
+#include "console/startup_dialogs.h"
 #include "image/Main_Menu.h"
 
 namespace {
@@ -14,8 +15,11 @@ public:
   void SetImageFilesTotal(const std::string& text) override { DVD_KEL_main().Label18()->SetCaption(text); }
   std::string LastImageName() override { return Main_Menu().Save_UDF_File_Name; }
   void SetLastImageName(const std::string& path) override { Main_Menu().Save_UDF_File_Name = path; }
-  // The session-type page of the start-up wizard keeps its own status bar.
-  void ShowSessionImage(const std::string&) override {}
+  // Only while the session-type page is up: a later choice from the copy
+  // dialog must not load it.
+  void ShowSessionImage(const std::string& path) override {
+    if (Keep_copy_info().IsLoaded()) Keep_copy_info().StatusBar1()->SetSimpleText(path);
+  }
 };
 
 }  // namespace

@@ -148,8 +148,9 @@ void Main_MenuForm::CreateImageFromWindow() {
   // made under the image's name for the test.
   if (win::FileExists(Save_UDF_File_Name)) {
     if (win::FileLen(Save_UDF_File_Name) != 0) {
-      int answer = vb::MsgBox(Save_UDF_File_Name + " already exists,do you want to replace it?",
-                              vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, "MsgBox Demonstration");
+      int answer = vb::MsgBoxWithHelp(Save_UDF_File_Name + " already exists,do you want to replace it?",
+                                      vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, "MsgBox Demonstration",
+                                      "image_window");
       if (answer != vb::vbYes) return;
     }
     win::DeleteFileA(Save_UDF_File_Name);

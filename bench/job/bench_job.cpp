@@ -181,6 +181,11 @@ int main(int argc, char** argv) {
     const double base = Since(b0);
     std::printf("job %.2f s, cp of the recording + 2 x (cp + cmp) of the image %.2f s: ratio %.2f\n", job, base,
                 base > 0 ? job / base : 0);
+    // The recording's pace is the encoder program's clock; what follows it is the station's own work.
+    if (stageStart.count(2)) {
+      const double after = std::chrono::duration<double>(end - stageStart[2]).count();
+      std::printf("from the navigation files to the last disc %.2f s: ratio %.2f\n", after, base > 0 ? after / base : 0);
+    }
   }
   vb::SetDialogScript(nullptr);
   std::error_code ec;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sys/statvfs.h>
 
 #include "platform/vb_app.h"
 #include "platform/vb_events.h"
@@ -74,6 +76,30 @@ std::vector<std::string> StrellTest::BoxTexts() const {
   std::vector<std::string> v;
   for (auto& b : script_.log) v.push_back(b.text);
   return v;
+}
+
+std::string StartUpSteps(const std::string& hostHome) {
+  // The work folder kept in the settings file, on the drives a fresh program
+  // folder has (C: its drive_c, Z: the root).
+  fs::path at = hostHome;
+  std::ifstream keeper(hostHome + "/parameter_keeper", std::ios::binary);
+  std::string line;
+  if (std::getline(keeper, line) && line.size() > 4 && line[0] == '"' && line[2] == ':') {
+    std::string rest = line.substr(4, line.find('"', 1) - 4);
+    for (char& c : rest)
+      if (c == '\\') c = '/';
+    const char drive = char(std::toupper(static_cast<unsigned char>(line[1])));
+    if (drive == 'Z') at = "/" + rest;
+    if (drive == 'C') at = hostHome + "/drive_c/" + rest;
+  }
+  std::error_code ec;
+  while (!fs::exists(at, ec) && at.has_parent_path() && at != at.parent_path()) at = at.parent_path();
+  struct statvfs s {};
+  const bool small = statvfs(at.c_str(), &s) != 0 ||
+                     double(s.f_bavail) * double(s.f_frsize) / 1000000.0 < 8000.0;
+  return std::string("click:DVD_copy_right.Command1;click:Keep_copy_info.Command1;click:Set_region_code.Command2;") +
+         (small ? "answer:6;" : "") +
+         "click:Set_work_directory.Command2;until:DVD_KEL_main.StatusBar2=Encoder has been initialized;";
 }
 
 SmallDisk::SmallDisk(const std::string& hostFolder, long long bytes) : folder_(hostFolder) {

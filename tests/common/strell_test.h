@@ -75,3 +75,9 @@ std::string BinDir();
 // Runs a shell command line (test tools only: the program never does), returns
 // its exit code and fills `out` with stdout+stderr.
 int RunCommand(const std::string& cmd, std::string* out = nullptr);
+
+// The STRELL_AUTOMATION steps that take the real executable through the
+// start-up pages (warning, new recording session, region "ALL", the kept work
+// folder) to its ready main window; `hostHome` is its program folder, whose
+// free space decides whether the small-disk question is answered.
+std::string StartUpSteps(const std::string& hostHome);

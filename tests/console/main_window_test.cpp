@@ -2,16 +2,21 @@
 // the one-shot wait, the free-space display, the File menu guard, the About box.
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
 #include "console/About.h"
+#include "console/help_window.h"
 #include "console/DVD_KEL_main.h"
 #include "console/Set_work_directory.h"
 #include "formats/keeper_line.h"
 #include "platform/win_dll.h"
 #include "strell_test.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -161,7 +166,7 @@ TEST_F(MainWindow, FileMenuGuard) {
   m.ShowProperties = [&] { ++props; };
   struct Case { const char* caption; bool enabled; Flag freeze; bool fileItems; bool exits; };
   for (const Case& c : {Case{"New job", true, vbFalse, true, true}, Case{"Start", true, vbFalse, false, false},
-                        Case{"Start", false, vbFalse, false, false}, Case{"New job", false, vbFalse, true, true},
+                        Case{"Start", false, vbFalse, false, false}, Case{"New job", false, vbFalse, true, false},
                         Case{"Record", false, vbTrue, false, false}, Case{"Record", true, vbFalse, true, true},
                         Case{"New job", true, vbTrue, true, false}, Case{"Copy", true, vbFalse, true, true}}) {
     m.Command1()->SetCaption(c.caption);
@@ -224,12 +229,31 @@ TEST_F(MainWindow, AboutBoxIsModalAndClosesWithOK) {
   EXPECT_EQ(About().Command1()->Caption(), "OK");
 }
 
-TEST_F(MainWindow, HelpTopicsSaysTheHelpFileCannotBeShown) {
-  Answer(vb::vbOK);
+TEST_F(MainWindow, HelpTopicsOpensTheContentsWhoseLinksReachEveryPage) {
   DVD_KEL_main().Help_topics_main()->trigger();
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_NE(Boxes()[0].text.find("Drennel.hlp"), std::string::npos);
-  EXPECT_EQ(Boxes()[0].title, "Strell-DVD 1.04");
+  QTextBrowser* b = Help_window().Browser1();
+  EXPECT_TRUE(Help_window().Visible());
+  EXPECT_EQ(b->documentTitle(), "Contents");
+  // Every page the contents name is shipped, has a title, and leads back.
+  const QStringList links = b->toHtml().split("href=\"");
+  int pages = 0;
+  for (int i = 1; i < links.size(); ++i) {
+    const std::string page = links[i].section('"', 0, 0).toStdString();
+    ASSERT_TRUE(fs::exists(Home() + "/help/" + page)) << page;
+    b->setSource(QUrl::fromLocalFile(QString::fromStdString(Home() + "/help/" + page)));
+    EXPECT_FALSE(b->documentTitle().isEmpty()) << page;
+    EXPECT_TRUE(b->toHtml().contains("index.html")) << page;
+    ++pages;
+  }
+  EXPECT_GE(pages, 17);
+  // A question that offers help opens its page there.
+  Answer(vb::vbNo);
+  vb::MsgBoxWithHelp("replace?", vb::vbYesNo, "t", "image_window");
+  EXPECT_EQ(Boxes().back().help, "image_window");
+  ShowHelpPage("image_window");
+  EXPECT_EQ(b->documentTitle(), "Create DVD image file");
+  ShowHelpPage("../secret");
+  EXPECT_EQ(b->documentTitle(), "Contents");
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ void StartStation(Station& s, const std::string& home, const std::string& run, c
   env.push_back("QT_QPA_PLATFORM=offscreen");
   env.push_back("STRELL_HOME=" + home);
   env.push_back("STRELL_RUNTIME_DIR=" + run);
-  env.push_back("STRELL_AUTOMATION=wait:300;click:Virtual_drive_show");
+  env.push_back("STRELL_AUTOMATION=" + StartUpSteps(home) + "click:Virtual_drive_show");
   std::vector<char*> envp;
   for (auto& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);

@@ -97,6 +97,7 @@ protected:
 TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
   auto& copies = UDF_COPY_state();
   auto& session = Keep_copy_info_state();
+  DVD_KEL_main().Load();  // the dialog is opened from the main window's menu
   UDF_COPYForm& dlg = UDF_COPY();
   dlg.Load();
   EXPECT_EQ(dlg.Text1()->Text(), "1");
