@@ -1,5 +1,8 @@
 #include "platform/vb_app.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -75,6 +78,27 @@ void ResetInstanceLockForTests() {
   g_lockFd = -1;
   g_prev.reset();
 }
+
+// Debian's fonts-wine ships the classic 8-point dialog sans as a scalable font
+// with the old metrics (13-pixel line, 11-pixel ascent).
+constexpr const char* kStationFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+constexpr const char* kStationFontFamily = "MS Sans Serif";
+constexpr int kStationFontPoints = 8;
+
+bool UseStationFont() {
+  static int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kStationFontFile));
+  if (id < 0 || QFontDatabase::applicationFontFamilies(id).isEmpty()) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "strell-dvd: font %s is missing; texts may not fit\n", kStationFontFile);
+    told = true;
+    return false;
+  }
+  QFont f(QFontDatabase::applicationFontFamilies(id).front(), kStationFontPoints);
+  QApplication::setFont(f);
+  return true;
+}
+
+const char* StationFontFamily() { return kStationFontFamily; }
 
 void InstallTerminationHandler() {
   if (g_signalPipe[0] >= 0 || !QCoreApplication::instance()) return;

@@ -16,6 +16,14 @@ bool PrevInstance();
 // Tests: release the lock and forget the answer, so the next call asks again.
 void ResetInstanceLockForTests();
 
+// The dialog font of the classic desktop (8 point, a 13-pixel line) that every
+// window's twip geometry is laid out in, taken from the font package the
+// scripts install, made the default of every widget. False, with the toolkit's
+// own font kept and one line on standard error, when the font file is missing.
+bool UseStationFont();
+// The family that UseStationFont made the default.
+const char* StationFontFamily();
+
 // SIGTERM and SIGINT end the station as its Exit does: the handler only writes
 // a byte to a pipe; on the UI thread the request is noted, the event loops are
 // told to end, modal loops and message boxes stop waiting, and the file

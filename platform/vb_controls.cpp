@@ -1,5 +1,6 @@
 #include "platform/vb_controls.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QPalette>
 
@@ -18,6 +19,16 @@ QColor Rgb(int r, int g, int b) { return QColor(r & 255, g & 255, b & 255); }
 Label::Label(const char* name, const std::string& caption, QWidget* parent) : QLabel(Q(caption), parent) {
   Name(this, name);
 }
+
+namespace {
+QSize WithoutEmptyWidth(const QLabel* l, QSize s) {
+  if (l->text().isEmpty() && l->pixmap().isNull()) s.setWidth(2 * l->margin() + l->frameWidth() * 2);
+  return s;
+}
+}  // namespace
+
+QSize Label::sizeHint() const { return WithoutEmptyWidth(this, QLabel::sizeHint()); }
+QSize Label::minimumSizeHint() const { return WithoutEmptyWidth(this, QLabel::minimumSizeHint()); }
 
 void Label::SetForeColor(int r, int g, int b) {
   QPalette p = palette();
@@ -145,11 +156,12 @@ void ProgressBar::SetValue(int v) {
 StatusBar::StatusBar(const char* name, int panels, QWidget* parent) : QStatusBar(parent) {
   Name(this, name);
   setSizeGripEnabled(false);
-  simpleLabel_ = new QLabel(this);
+  simpleLabel_ = new Label(name, {}, this);
   simpleLabel_->setObjectName(QString::fromLatin1(name) + "_simple");
+  simpleLabel_->installEventFilter(this);
   addWidget(simpleLabel_, 1);
   for (int i = 0; i < panels; ++i) {
-    auto* l = new QLabel(this);
+    auto* l = new Label(name, {}, this);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setObjectName(QString("%1_panel%2").arg(QString::fromLatin1(name)).arg(i + 1));
     addWidget(l, 1);
@@ -160,12 +172,38 @@ StatusBar::StatusBar(const char* name, int panels, QWidget* parent) : QStatusBar
 
 void StatusBar::SetSimpleText(const std::string& t) {
   simple_ = t;
-  simpleLabel_->setText(Q(t));
+  ShowSimple();
   if (!panels_.empty()) {
     bool simple = !t.empty();
     simpleLabel_->setVisible(simple);
     for (auto* l : panels_) l->setVisible(!simple);
   }
+}
+
+void StatusBar::SetElideMiddle(bool on) {
+  elide_ = on;
+  // The label must not ask for the whole text's width, or the window grows.
+  const QSizePolicy::Policy across = on ? QSizePolicy::Ignored : QSizePolicy::Preferred;
+  simpleLabel_->setSizePolicy(across, QSizePolicy::Preferred);
+  setSizePolicy(across, sizePolicy().verticalPolicy());
+  ShowSimple();
+}
+
+bool StatusBar::eventFilter(QObject* o, QEvent* e) {
+  if (elide_ && o == simpleLabel_ && e->type() == QEvent::Resize) ShowSimple();
+  return QStatusBar::eventFilter(o, e);
+}
+
+void StatusBar::ShowSimple() {
+  const QString whole = Q(simple_);
+  if (!elide_) {
+    simpleLabel_->setText(whole);
+    return;
+  }
+  const int room = simpleLabel_->contentsRect().width() - 2 * simpleLabel_->margin();
+  const QString shown = simpleLabel_->fontMetrics().elidedText(whole, Qt::ElideMiddle, room > 0 ? room : 1);
+  simpleLabel_->setText(shown);
+  simpleLabel_->setToolTip(whole);
 }
 
 std::string StatusBar::PanelText(int i) const {

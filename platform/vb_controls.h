@@ -25,6 +25,10 @@ public:
   void SetCaption(const std::string& c) { setText(Q(c)); }
   void SetForeColor(int r, int g, int b);
   void SetBackColor(int r, int g, int b);
+  // An empty label asks for no width (the toolkit would ask for one average
+  // character, which the dialog font reports far too wide).
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 };
 
 class CommandButton : public QPushButton {
@@ -103,11 +107,19 @@ public:
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   std::string PanelText(int i) const;        // 1-based, as on Windows
   void SetPanelText(int i, const std::string& t);
+  // A long simple text (a path) is shown cut in the middle to the bar's width,
+  // the whole text as its tooltip; SimpleText() stays the whole text.
+  void SetElideMiddle(bool on);
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+  void ShowSimple();
+  bool elide_ = false;
   std::string simple_;
-  QLabel* simpleLabel_ = nullptr;
-  std::vector<QLabel*> panels_;
+  Label* simpleLabel_ = nullptr;
+  std::vector<Label*> panels_;
 };
 
 }  // namespace vb

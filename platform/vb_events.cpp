@@ -1,6 +1,7 @@
 #include "platform/vb_events.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <algorithm>
 #include <cmath>
@@ -19,12 +20,25 @@ double& ScaleRef() {
   return scale;
 }
 
+constexpr int kPumpBudgetMs = 10;
+
 bool HaveApp() { return QCoreApplication::instance() != nullptr; }
 
 }  // namespace
 
 void DoEvents() {
-  if (HaveApp()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!HaveApp()) return;
+  // One pass of the dispatcher serves only part of what is waiting when the
+  // pump runs inside another handler (a modal dialog's loop, a timer's tick):
+  // the window system's expose and input events can stay queued behind posted
+  // events and timers. Pass until nothing is left, within a bound, so every
+  // window shown during long work paints and answers.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpBudgetMs);
+  QCoreApplication::sendPostedEvents();
+  // What was painted reaches the screen only when the requests queued for the
+  // window system are sent, which the toolkit does when its loop is about to
+  // wait; a pump never waits, so it sends them itself.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::sync();
 }
 
 bool EventPump::Maybe() {

@@ -1,7 +1,13 @@
 #include "platform/vb_forms.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWindow>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QShortcut>
 #include <QEventLoop>
 #include <QPointer>
 #include <algorithm>
@@ -28,6 +34,8 @@ private:
 };
 
 namespace {
+Form* g_owner = nullptr;
+
 std::vector<Form*>& AllForms() {
   static std::vector<Form*> forms;
   return forms;
@@ -45,6 +53,7 @@ void DisposeWindow(QWidget* w) {
 Form::Form(const char* name) : name_(name) { AllForms().push_back(this); }
 
 Form::~Form() {
+  if (g_owner == this) g_owner = nullptr;
   auto& all = AllForms();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
   delete window_;
@@ -56,6 +65,7 @@ void Form::Load() {
   if (window_ || loading_) return;
   loading_ = true;
   window_ = MakeWindow();
+  placed_ = false;
   window_->setObjectName(QString::fromLatin1(name_));
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
   try {
@@ -67,7 +77,7 @@ void Form::Load() {
     QWidget* w = window_;
     window_ = nullptr;
     loading_ = false;
-    DisposeWindow(w);
+    if (w) DisposeWindow(w);  // the load step may have unloaded it already
     throw;
   }
   loading_ = false;
@@ -84,11 +94,53 @@ bool Form::Unload() {
   return true;
 }
 
+void Form::SetOwnerForm(Form* owner) { g_owner = owner; }
+
+void Form::SetCancelButton(QAbstractButton* b) {
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
+  esc->setContext(Qt::WindowShortcut);
+  QObject::connect(esc, &QShortcut::activated, b, [b] {
+    if (b->isEnabled()) b->click();
+  });
+}
+
+void Form::PlaceOnScreen() { CenterWindow(window_, startUp_ == StartUp::CenterOwner); }
+
+void CenterWindow(QWidget* w, bool overOwner) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen || !w) return;
+  const QRect area = screen->availableGeometry();
+  QRect around = area;
+  if (overOwner && g_owner && g_owner->Visible() && g_owner->Window() != w)
+    around = g_owner->Window()->frameGeometry();
+  // A window laid out by a layout has its size only once the layout ran.
+  if (QLayout* l = w->layout()) l->activate();
+  if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
+  QRect r(QPoint(0, 0), w->size());
+  r.moveCenter(around.center());
+  // Never partly off the screen: the dialog's buttons must be reachable.
+  r.moveRight(std::min(r.right(), area.right()));
+  r.moveBottom(std::min(r.bottom(), area.bottom()));
+  r.moveLeft(std::max(r.left(), area.left()));
+  r.moveTop(std::max(r.top(), area.top()));
+  w->move(r.topLeft());
+}
+
 void Form::Show(bool modal) {
   Load();
   if (!window_) return;
+  if (!placed_) {
+    PlaceOnScreen();
+    placed_ = true;
+  }
   QPointer<QWidget> w = window_;
   if (!modal) {
+    // Shown while a modal dialog runs (a build started from it): it belongs
+    // above that dialog, or the window manager keeps it hidden beneath.
+    QWidget* running = QApplication::activeModalWidget();
+    w->winId();
+    if (QWindow* own = w->windowHandle())
+      own->setTransientParent(running && running != w.data() ? running->windowHandle() : nullptr);
     w->show();
     w->raise();
     w->activateWindow();

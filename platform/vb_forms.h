@@ -12,6 +12,7 @@
 //
 // Controls carry their designed names as member name and objectName.
 #pragma once
+#include <QAbstractButton>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -36,6 +37,12 @@ public:
   // Every form that exists (for a test's clean-up and for shutdown).
   static void UnloadAllForTests();
 
+  // Where a window opens at its first showing after a load: centred over the
+  // owner window (the main window; the screen while it is not shown), or on
+  // the screen. Always inside the screen's work area.
+  enum class StartUp { CenterOwner, CenterScreen };
+  static void SetOwnerForm(Form* owner);
+
 protected:
   explicit Form(const char* name);
   void EnsureLoaded() { if (!window_) Load(); }
@@ -49,14 +56,24 @@ protected:
   // Make a fresh top-level widget for the form (override for dialogs with a
   // special window kind).
   virtual QWidget* MakeWindow();
+  void SetStartUpPosition(StartUp p) { startUp_ = p; }
+  // Esc presses this button, the dialog's own way out (call from Build).
+  void SetCancelButton(QAbstractButton* b);
 
 private:
+  void PlaceOnScreen();
   friend class FormWindow;
   const char* name_;
   QWidget* window_ = nullptr;
   bool loading_ = false;
   bool modalRunning_ = false;
+  bool placed_ = false;
+  StartUp startUp_ = StartUp::CenterOwner;
 };
+
+// Moves a top-level window to the centre of the owner form's window (when
+// `overOwner` and that window is shown) or of the screen, inside the screen.
+void CenterWindow(QWidget* w, bool overOwner = true);
 
 // The one instance of form class F.
 template <class F>

@@ -16,6 +16,8 @@
 
 #include "platform/vb_app.h"
 #include "platform/vb_error.h"
+#include "platform/vb_events.h"
+#include "platform/vb_forms.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
 
@@ -56,6 +58,8 @@ public:
       dialog_->setAutoReset(false);
       dialog_->setMinimumDuration(500);
       dialog_->setValue(0);
+      // Its owner is often a hidden form: open over the main window instead.
+      vb::CenterWindow(dialog_);
     }
     last_ = std::chrono::steady_clock::now();
   }
@@ -74,7 +78,7 @@ public:
     if (now - last_ < kPumpEvery) return false;
     last_ = now;
     if (dialog_) dialog_->setValue(total_ > 0 ? int(done * 1000 / total_) : 1000);
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    vb::DoEvents();
     return dialog_ && dialog_->wasCanceled();
   }
 

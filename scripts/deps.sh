@@ -3,9 +3,10 @@
 # only those that are missing, so a second run is fast.
 set -euo pipefail
 # Configuring the tree configures the tests too, and they link the DVD readers,
-# so their headers are needed even to build only the program.
+# so their headers are needed even to build only the program. fonts-wine holds
+# the 8-point dialog sans whose metrics the windows are laid out in.
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev libburn-dev libgtest-dev
-            libdvdread-dev libdvdnav-dev libudfread-dev)
+            libdvdread-dev libdvdnav-dev libudfread-dev fonts-wine)
 test_pkgs=(genisoimage xorriso udftools p7zip-full lsdvd ffmpeg dvdauthor xvfb xauth)
 pkgs=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")

@@ -1,6 +1,7 @@
 #include "console/About.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -55,7 +56,7 @@ QPixmap AboutPicture(int width, int height) {
   double r = height * 0.32;
   DrawDisc(p, QPointF(r + 24, height * 0.42), r);
   p.setPen(Qt::white);
-  QFont f("Sans Serif");
+  QFont f = QGuiApplication::font();
   f.setBold(true);
   f.setPointSizeF(20);
   p.setFont(f);
@@ -84,4 +85,5 @@ void AboutForm::Build(QWidget* w) {
   Command1_->setGeometry(W - 100, H - 44, 84, 28);
   Command1_->setDefault(true);
   QObject::connect(Command1_, &QPushButton::clicked, w, [this] { Unload(); });
+  SetCancelButton(Command1_);
 }

@@ -39,6 +39,9 @@ QFont Font975(bool bold) {
   QFont f = QGuiApplication::font();
   f.setPointSizeF(9.75);
   f.setBold(bold);
+  // The dialog font's hand-drawn strikes come in one size and one weight;
+  // other sizes and bold come from its outlines.
+  f.setStyleStrategy(QFont::ForceOutline);
   return f;
 }
 
@@ -47,15 +50,16 @@ unsigned g_delayGeneration = 0;
 
 }  // namespace
 
-// Options > Information... opens the VOB information window.
-// File > Copy opens the image copy dialog modeless, File > Work Directory the
-// work-folder dialog.
+// Options > Information... opens the VOB information window; File > Copy opens
+// the image copy dialog modeless, File > Work Directory the work-folder
+// dialog; dialogs open centred over the main window.
 DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {
   ShowInformation = ShowVobInformation;
   ShowCopyDialog = [] { UDF_COPY().Show(); };
   ShowWorkDirectory = [] { work_directory().Show(); };
   OnRunJob = [] { Job_driver().RunJob(); };
   OnStopJob = [] { Job_driver().StopJob(); };
+  vb::Form::SetOwnerForm(this);
 }
 
 void DVD_KEL_mainForm::SetStageStatus(Stage stage, const std::string& text) {
@@ -222,11 +226,7 @@ void DVD_KEL_mainForm::Build(QWidget* w) {
   Encoder_timer_->setObjectName("Encoder_timer");
   Encoder_timer_->OnTick = [] { TickEncodingClock(); };
 
-  // Centred on the screen.
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    QRect r = s->availableGeometry();
-    w->move(r.center() - QPoint(kWidth / 2, kHeight / 2));
-  }
+  SetStartUpPosition(StartUp::CenterScreen);
 }
 
 void DVD_KEL_mainForm::OnLoad() {

@@ -5,8 +5,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QVBoxLayout>
-#include <filesystem>
+#include <algorithm>
 
 #include "common/traps.h"
 #include "ifo/IFO_main.h"
@@ -24,6 +25,21 @@ const char kSystemError[] = "There are system errors, please check your system!!
 constexpr unsigned long kQueryBuffer = 1024;
 
 void Say(const std::string& text, int icon = vb::vbExclamation) { vb::MsgBox(text, icon, "Message"); }
+
+// Both dialogs have a fixed border: the size their controls ask for, at least
+// `minWidth` wide, whatever the texts shown later.
+void FixSize(QWidget* w, int minWidth) {
+  w->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+  QSize size = w->sizeHint();
+  w->setFixedSize(std::max(size.width(), minWidth), size.height());
+}
+
+// The drive list with every letter in use, the longest it can be.
+std::string AllDrivesList() {
+  std::string list = " ";
+  for (char d = 'A'; d <= 'Z'; ++d) list += std::string(1, d) + " , ";
+  return list;
+}
 
 std::string Definition(const std::string& device) {
   char buf[kQueryBuffer];
@@ -155,13 +171,14 @@ void RemoveVirtualDrive() {
 
 void Logic_drivesForm::Build(QWidget* w) {
   w->setWindowTitle("Virtual drive");
-  w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   auto* lay = new QVBoxLayout(w);
 
   auto* drives = new QGroupBox("There are drives in your system as follow:", w);
   auto* dl = new QVBoxLayout(drives);
   StatusBar1_ = new vb::StatusBar("StatusBar1", 0, drives);
   StatusBar1_->setSizeGripEnabled(false);
+  StatusBar1_->SetElideMiddle(true);  // the dialog is made wide enough for all 26 letters
   dl->addWidget(StatusBar1_);
   lay->addWidget(drives);
 
@@ -180,6 +197,7 @@ void Logic_drivesForm::Build(QWidget* w) {
   ml->addWidget(new QLabel("Mapping Directory:", map), 0, 0);
   StatusBar2_ = new vb::StatusBar("StatusBar2", 0, map);
   StatusBar2_->setSizeGripEnabled(false);
+  StatusBar2_->SetElideMiddle(true);  // a deep folder must not widen the fixed dialog
   ml->addWidget(StatusBar2_, 0, 1);
   ml->addWidget(new QLabel("Entry drive letter:", map), 1, 0);
   Text1_ = new vb::TextBox("Text1", map);
@@ -199,6 +217,8 @@ void Logic_drivesForm::Build(QWidget* w) {
   QObject::connect(Define_, &QPushButton::clicked, [this] { Define_Click(); });
   QObject::connect(Remove_, &QPushButton::clicked, [] { RemoveVirtualDrive(); });
   QObject::connect(Exit_, &QPushButton::clicked, [this] { Exit_Click(); });
+  SetCancelButton(Exit_);
+  FixSize(w, w->fontMetrics().horizontalAdvance(vb::Q(AllDrivesList())) + 60);
 }
 
 void Logic_drivesForm::OnLoad() {
@@ -230,13 +250,14 @@ void Logic_drivesForm::Exit_Click() {
 
 void DIR_path_1Form::Build(QWidget* w) {
   w->setWindowTitle("Virtual drive mapping directory");
-  w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                    Qt::WindowCloseButtonHint);
+  w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   auto* lay = new QVBoxLayout(w);
   Text1_ = new vb::TextBox("Text1", w);
   Text1_->setReadOnly(true);
   lay->addWidget(Text1_);
   Drive1_ = new vb::ComboBox("Drive1", w);
+  Drive1_->setEditable(false);  // a drive list: only drives can be chosen
   lay->addWidget(Drive1_);
   Dir1_ = new QListWidget(w);
   Dir1_->setObjectName("Dir1");
@@ -257,17 +278,20 @@ void DIR_path_1Form::Build(QWidget* w) {
       SetDirPath(win::JoinPath(path_, name));
   });
   QObject::connect(Drive1_, QOverload<int>::of(&QComboBox::activated), [this](int) { Drive1_Change(); });
+  SetCancelButton(cancel);
+  FixSize(w, 0);
 }
 
 void DIR_path_1Form::OnLoad() {
-  // Opens on the program's current drive and folder.
-  std::string cwd = win::FromHost(std::filesystem::current_path().string());
+  // Opens on the program's drive and folder, where the program was started
+  // from; the process's working folder is wherever the operator's shell was.
+  const std::string home = win::AppPath();
   for (char d = 'A'; d <= 'Z'; ++d) {
     std::string device = std::string(1, d) + ":";
     if (!Definition(device).empty()) Drive1_->AddItem(device);
   }
-  Drive1_->SetText(cwd.substr(0, 2));
-  SetDirPath(cwd);
+  Drive1_->SetText(home.substr(0, 2));
+  SetDirPath(home);
 }
 
 void DIR_path_1Form::Drive1_Change() {

@@ -18,6 +18,12 @@ NavPack ParseNavPack(const uint8_t* p) {
   nav.reserved = p[kReserved];
   nav.cellId = p[kCellId];
   std::memcpy(nav.times.cellElapsed, p + kCellElapsed, 4);
+  for (size_t i = 0; i < nav.forward.size(); ++i) {
+    // Bit 31 marks a pointer that is there; all ones in the distance is "none".
+    const uint32_t v = Be32(p + kForwardVobus + 4 * int(i));
+    const uint32_t distance = v & 0x3FFFFFFF;
+    nav.forward[i] = (v & 0x80000000) && distance != 0x3FFFFFFF ? distance : 0;
+  }
   nav.backDistance = uint32_t(p[kPreviousVobu]) << 16 | uint32_t(p[kPreviousVobu + 1]) << 8 | p[kPreviousVobu + 2];
   return nav;
 }

@@ -1,6 +1,7 @@
 // The fields of a DVD-Video navigation pack (its PCI and DSI packets) that the
 // VOB intake's scan uses, read from the pack's 2048 bytes.
 #pragma once
+#include <array>
 #include <cstdint>
 
 constexpr int64_t kNavPackSize = 2048;
@@ -19,6 +20,9 @@ struct NavPack {
   uint8_t reserved = 0;     // the byte between the VOB and cell ids
   uint8_t cellId = 0;       // VOBU_C_IDN
   uint32_t backDistance = 0;   // low three bytes of VOBU_SRI's previous-VOBU pointer
+  // VOBU_SRI's forward pointers (FWDA), farthest first (120 s ... 0.5 s): sectors
+  // from this pack to a later VOBU's NAV pack; 0 where the pack gives none.
+  std::array<uint32_t, 19> forward{};
   NavTimes times;
 };
 
@@ -32,6 +36,7 @@ constexpr int kVobId = 1055;
 constexpr int kReserved = 1057;
 constexpr int kCellId = 1058;
 constexpr int kCellElapsed = 1059;
+constexpr int kForwardVobus = 1269;   // FWDA: 19 pointers of four bytes
 constexpr int kPreviousVobu = 1350;   // the pointer's three low bytes
 }  // namespace nav_pack
 

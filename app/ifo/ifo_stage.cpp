@@ -77,6 +77,9 @@ bool RunWriters() {
   return WriteVideoManager() && JobAbortFlag != vbTrue;
 }
 
+// The virtual-drive dialog offers the folder the writers have just made.
+void ShowMappingFolder() { Virtual_drive_mapping().SetMappingFolder(IFO_main().Combo2()->Text()); }
+
 }  // namespace
 
 bool ClaimDropMode() {
@@ -153,7 +156,7 @@ StageOutcome RunIfoStage() {
     }
     job.Copy_vob = job.Copy_vob_keeper;
     if (!RunWriters()) return AfterStep();
-    Virtual_drive_mapping().SetMappingFolder(job.Combo2()->Text());
+    ShowMappingFolder();
     report.SetStageStatus(StageReport::IfoFiles, "Finished");
     report.SetStageStatus(StageReport::DiscImage, "Processing...");
     report.SetWorkStatus(" Creating DVD image file...");
@@ -234,7 +237,9 @@ bool RunDroppedWriters() {
       job.Counter = 0;
       return false;
     }
-    return WriteVideoManager() && JobAbortFlag != vbTrue;
+    if (!WriteVideoManager() || JobAbortFlag == vbTrue) return false;
+    ShowMappingFolder();
+    return true;
   } catch (const std::exception& e) {
     // Nothing above may end the program; the writers report their own failures.
     NoteTrapCause("drop mode", e);

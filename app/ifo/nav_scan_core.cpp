@@ -22,6 +22,32 @@ bool ReadNavPack(win::File& f, int64_t off, int64_t length, NavPack& nav) {
   return true;
 }
 
+// Asks the kernel, without waiting, for the NAV packs the hop reaches next: the
+// next VOBU's and those that the pack's forward pointers give up to 10 s ahead,
+// so a cold scan keeps the disk busy instead of waiting out one 2 KiB read
+// after another. Only hints: what the scan uses is still read and checked.
+class NavPackPrefetch {
+public:
+  NavPackPrefetch(int fd, int64_t length) : fd_(fd), length_(length) {}
+  void After(int64_t off, const NavPack& nav) {
+    Ask(off + (int64_t(nav.vobuEa) + 1) * kSector);
+    // Nearest first, so each pack adds only what lies past the packs before it.
+    for (size_t i = nav.forward.size(); i-- > kFarPointers;)
+      if (nav.forward[i] != 0) Ask(off + int64_t(nav.forward[i]) * kSector);
+  }
+
+private:
+  static constexpr size_t kFarPointers = 3;   // 120, 60 and 30 s ahead: too far to be worth holding
+  void Ask(int64_t at) {
+    if (at <= asked_ || at + kSector > length_) return;
+    posix_fadvise(fd_, at, kSector, POSIX_FADV_WILLNEED);
+    asked_ = at;
+  }
+  int fd_;
+  int64_t length_;
+  int64_t asked_ = 0;
+};
+
 // The offset of the file's first NAV pack, walking pack by pack from `first`; -1
 // when no whole NAV pack is left before the end of the file.
 int64_t FindFirstNavPack(win::File& f, int64_t first, int64_t length) {
@@ -75,6 +101,7 @@ NavScanEnd Scan(const std::vector<std::string>& paths, NavScanSink& sink, NavSca
     if (off < 0) return NavScanEnd::BadVob;
     NavPack nav;
     if (!ReadNavPack(f, off, length, nav)) return NavScanEnd::BadVob;
+    NavPackPrefetch prefetch(f.Fd(), length);
     if (checkContinuity) {
       if (!FollowsOn(nav, PreviousNavSequence)) return NavScanEnd::Mismatch;
       checkContinuity = false;
@@ -82,6 +109,7 @@ NavScanEnd Scan(const std::vector<std::string>& paths, NavScanSink& sink, NavSca
 
     for (;;) {
       if (!nav.startCode) return NavScanEnd::BadVob;
+      prefetch.After(off, nav);
       const int64_t sector = (VobSetOffset + off) / kSector;
       const int64_t next = off + (int64_t(nav.vobuEa) + 1) * kSector;
       if (!sink.KeepGoing(i, off)) return NavScanEnd::Stopped;

@@ -61,6 +61,7 @@ void Main_MenuForm::Build(QWidget* w) {
   w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                     Qt::WindowCloseButtonHint);
   w->setFixedSize(Px(5385), Px(2970));
+  SetStartUpPosition(StartUp::CenterScreen);
 
   auto* l1 = new vb::Label("Label1", "File Name", w);
   l1->setGeometry(Px(60), Px(120), Px(855), Px(195));
@@ -83,6 +84,7 @@ void Main_MenuForm::Build(QWidget* w) {
   frame->setGeometry(0, Px(2160), Px(5340), Px(765));
   StatusBar1_ = new vb::StatusBar("StatusBar1", 0, w);
   StatusBar1_->setSizeGripEnabled(false);
+  StatusBar1_->SetElideMiddle(true);  // the image path of a build can be long
   StatusBar1_->setGeometry(Px(135), Px(2415), Px(5115), Px(345));
 
   Timer11_ = new vb::Timer(20, false, w);

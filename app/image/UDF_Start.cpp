@@ -198,15 +198,19 @@ ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath) {
   std::optional<win::NameLock> held = HoldImageName(imagePath, &refusal);
   if (!held) return refusal;
   RunningBuild running;
+  ImageBuildOutcome outcome;
   try {
-    return RunBuild(imagePath);
+    outcome = RunBuild(imagePath);
   } catch (const std::exception& e) {
     Main_Menu().processing_stop = vbTrue;
     StopProgressDisplay();
     // A failed build is no longer one in progress.
     if (Main_Menu().IsLoaded()) Main_Menu().StatusBar1()->SetSimpleText("");
-    return Trap(e);
+    outcome = Trap(e);
   }
+  // The countdown ends with the build: no estimate stays on the main window.
+  Stages().SetRemainingTime(" ");
+  return outcome;
 }
 
 ImageBuildOutcome CreateDiscImage() {

@@ -1,63 +1,92 @@
 #!/usr/bin/env bash
-# Times the disc image build of a VIDEO_TS folder of more than 4 GB against
-# `cp` of the same files and `genisoimage -dvd-video -udf` of the same folder,
-# in one run. Each contender ends with `sync`, so every time includes getting
-# its bytes to the disk; the best of $ROUNDS rounds counts.
+# Times the disc image build of a VIDEO_TS folder of about 4.3 GB (made by
+# ffmpeg and dvdauthor) against `cp -r` of the folder, `genisoimage -dvd-video
+# -udf` of it and `dd` with fsync of the same bytes. Whole processes, each
+# ending with `sync`, in $ROUNDS (5) interleaved rounds, warm (the folder in
+# the page cache) and, as root, cold (the page cache dropped before each run);
+# free memory is touched and freed before each run.
 #   bench/image/bench_image.sh [build folder] [scratch folder]
-# Targets: image build within 1.1x of cp and no slower than genisoimage.
+# Needs about 14 GB in the scratch folder. KEEP=1 keeps the test folder for the
+# next run; the outputs always go. BEFORE=<another build folder> adds its image
+# build as one more contender, to compare two versions under the same load.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../bench_lib.sh"
 build=${1:-$here/../../build}
 work=${2:-/tmp/strell-bench-image}
-rounds=${ROUNDS:-2}
+rounds=${ROUNDS:-5}
 bench=$build/bin/image_bench
 [ -x "$bench" ] || { echo "build the image_bench target first ($bench)"; exit 2; }
-mkdir -p "$work"
-
-# The folder: the sample clip looped to 4.3 GB of MPEG-2 program stream, made
-# into a title by dvdauthor (which splits the title VOBs at 1 GiB). Kept for
-# the next run.
-dvd=$work/dvd
-if [ ! -f "$dvd/VIDEO_TS/VTS_01_0.BUP" ]; then
-  clips=$here/../../tools/clips
-  echo "making a VIDEO_TS folder of more than 4 GB in $dvd ..."
-  ffmpeg -hide_banner -loglevel error -y -i "$clips/ntsc.m2v" -i "$clips/tone.ac3" -c copy -f dvd "$work/clip.mpg"
-  ffmpeg -hide_banner -loglevel error -y -stream_loop 13000 -i "$work/clip.mpg" -c copy -f dvd "$work/big.mpg"
-  rm -rf "$dvd"
-  VIDEO_FORMAT=NTSC dvdauthor -o "$dvd" -t "$work/big.mpg" >"$work/dvdauthor.log" 2>&1
-  VIDEO_FORMAT=NTSC dvdauthor -o "$dvd" -T >>"$work/dvdauthor.log" 2>&1
-  rm -f "$work/big.mpg"
-fi
-bytes=$(du -sb "$dvd/VIDEO_TS" | cut -f1)
-[ "$bytes" -ge 4000000000 ] || { echo "folder is only $bytes bytes"; exit 1; }
 
 out=$work/out
-clean() { rm -rf "$out"; mkdir -p "$out"; sync; }
-# Seconds of "$@" followed by sync.
-timed() {
-  local t0 t1
-  t0=$(date +%s.%N)
-  "$@" >/dev/null
-  sync
-  t1=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
+cleanup() {
+  rm -rf "$out"
+  [ "${KEEP:-0}" = 1 ] || rm -rf "$work/dvd" "$work/dvd.complete"
 }
-best() { echo "$@" | tr ' ' '\n' | sort -g | head -1; }
+trap cleanup EXIT
+bench_dvd_folder "$work"
+src=$work/dvd/VIDEO_TS
+bytes=$(du -sb "$src" | cut -f1)
 
-cat "$dvd"/VIDEO_TS/* >/dev/null  # every contender starts from a warm source
-t_cp=() t_gen=() t_img=()
-for ((r = 1; r <= rounds; r++)); do
-  clean; t_cp+=("$(timed cp -r "$dvd/VIDEO_TS" "$out/VIDEO_TS")")
-  clean; t_gen+=("$(timed genisoimage -quiet -dvd-video -udf -o "$out/genisoimage.iso" "$dvd")")
-  clean; t_img+=("$(timed "$bench" "$dvd/VIDEO_TS" "$out/image.dvi")")
+run_cp() { cp -r "$src" "$out/VIDEO_TS"; }
+run_genisoimage() { genisoimage -quiet -dvd-video -udf -o "$out/genisoimage.iso" "$work/dvd"; }
+# dd's own reads of each file (a pipe from cat is slower here), appended to one file.
+run_dd() {
+  local f
+  for f in "$src"/*; do dd if="$f" of="$out/dd.bin" bs=1M oflag=append conv=notrunc,fsync status=none; done
+}
+run_ours() { "$bench" "$src" "$out/image.dvi" >"$work/ours.out"; }
+run_before() { "$BEFORE/bin/image_bench" "$src" "$out/image.dvi"; }
+contenders=(ours cp genisoimage dd)
+[ -z "${BEFORE:-}" ] || contenders+=(before)
+
+# One run of a contender from a clean output folder: $1 warm|cold.
+one_run() {
+  rm -rf "$out"
+  mkdir -p "$out"
+  sync
+  if [ "$1" = cold ]; then drop_caches; else cat "$src"/* >/dev/null; fi
+  prime_memory $((2 * bytes + (1 << 30)))
+  timed "run_$2"
+}
+
+declare -A times peaks
+modes=(warm)
+can_drop_caches && modes+=(cold) || echo "not root: warm rounds only"
+for mode in "${modes[@]}"; do
+  for ((r = 0; r < rounds; r++)); do
+    for ((k = 0; k < ${#contenders[@]}; k++)); do
+      c=${contenders[(r + k) % ${#contenders[@]}]}   # each round starts with the next contender
+      t=$(one_run "$mode" "$c")
+      times[$mode,$c]+="$t "
+      if [ "$c" = ours ]; then
+        peaks[$mode]+="$(cut -d' ' -f2 "$work/ours.out") "
+        [ "$r" -gt 0 ] || udfinfo "$out/image.dvi" | grep -q '^integrity=closed$' ||
+          { echo "the image is not a closed UDF volume"; exit 1; }
+      fi
+    done
+  done
 done
-udfinfo "$out/image.dvi" | grep -q '^integrity=closed$' || { echo "the image is not a closed UDF volume"; exit 1; }
-clean
+rm -rf "$out"
 
-cp_s=$(best "${t_cp[@]}"); gen_s=$(best "${t_gen[@]}"); img_s=$(best "${t_img[@]}")
-printf 'VIDEO_TS folder: %s bytes, best of %d rounds (each with sync)\n' "$bytes" "$rounds"
-printf '  cp -r             %8.2f s\n' "$cp_s"
-printf '  genisoimage       %8.2f s\n' "$gen_s"
-printf '  image build       %8.2f s\n' "$img_s"
-printf 'image build / cp          = %.3f (target <= 1.1)\n' "$(awk -v a="$img_s" -v b="$cp_s" 'BEGIN { print a / b }')"
-printf 'image build / genisoimage = %.3f (target <= 1.0)\n' "$(awk -v a="$img_s" -v b="$gen_s" 'BEGIN { print a / b }')"
+machine_line
+printf 'VIDEO_TS folder: %s bytes; %d interleaved rounds, each run ending with sync\n' "$bytes" "$rounds"
+for mode in "${modes[@]}"; do
+  printf '%s                           min  median     max\n' "$mode"
+  row "image build (ours)" ${times[$mode,ours]}
+  row "cp -r" ${times[$mode,cp]}
+  row "genisoimage -dvd-video -udf" ${times[$mode,genisoimage]}
+  row "dd, fsync" ${times[$mode,dd]}
+  [ -z "${BEFORE:-}" ] || row "image build of BEFORE" ${times[$mode,before]}
+  printf '  median of the ratios of a round:\n'
+  ratio "image build / cp" "${times[$mode,ours]}" "${times[$mode,cp]}" 1.0
+  if [ "$mode" = cold ]; then
+    ratio "image build / genisoimage" "${times[$mode,ours]}" "${times[$mode,genisoimage]}" 0.9
+    ratio "image build / dd" "${times[$mode,ours]}" "${times[$mode,dd]}" "-"
+  else
+    ratio "image build / genisoimage" "${times[$mode,ours]}" "${times[$mode,genisoimage]}" "-"
+    ratio "image build / dd" "${times[$mode,ours]}" "${times[$mode,dd]}" 1.1
+  fi
+  [ -z "${BEFORE:-}" ] || ratio "image build / that of BEFORE" "${times[$mode,ours]}" "${times[$mode,before]}" "-"
+  printf '  peak memory of the image build: %s KiB (median)\n' "$(spread ${peaks[$mode]} | awk '{ printf "%d", $2 }')"
+done

@@ -1,11 +1,13 @@
 // Builds the disc image of one VIDEO_TS folder the way a job's image stage
-// does (CRC pass, progress display, event pump) and prints the seconds it took.
+// does (CRC pass, progress display, event pump) and prints the seconds it took
+// and the process's peak memory in KiB.
 //   image_bench <VIDEO_TS folder> <image file>
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/shared_state.h"
@@ -13,6 +15,14 @@
 #include "image/UDF_Start.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_paths.h"
+
+// VmHWM of /proc/self/status: the most resident memory the process has had.
+long PeakKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -41,6 +51,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "image build failed (outcome %d)\n", static_cast<int>(outcome));
     return 1;
   }
-  std::printf("%.3f\n", seconds);
+  std::printf("%.3f %ld\n", seconds, PeakKiB());
   return 0;
 }

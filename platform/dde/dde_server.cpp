@@ -82,6 +82,7 @@ void Server::Accept() {
     connect(s, &QLocalSocket::disconnected, this, [this, s] {
       auto it = clients_.find(s);
       if (it == clients_.end()) return;
+      s->disconnect(this);
       clients_.erase(it);
       s->deleteLater();
     }, Qt::QueuedConnection);

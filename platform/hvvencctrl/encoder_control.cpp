@@ -23,8 +23,10 @@ const char* kEnded = "End_Enc_B";
 // How long the program takes to load a project and to start the board.
 constexpr int kLoadMs = 300, kStartMs = 100;
 // Writes of a recording come every half second of video on the scaled clock,
-// and at least ten times a second.
+// and at least ten times a second; one write takes at most kWriteBudgetMs, the
+// last one (the end of a recording) at most kEndBudgetMs.
 int PaceMs() { return std::min(100, vb::ScaledMs(500)); }
+constexpr int kWriteBudgetMs = 50, kEndBudgetMs = 2000;
 
 }  // namespace
 
@@ -158,7 +160,7 @@ void EncoderControl::BeginRecording() {
 void EncoderControl::Tick() {
   if (!recorder_) return;
   try {
-    recorder_->CatchUpNearest(RecordedTarget());
+    recorder_->CatchUpNearest(RecordedTarget(), kWriteBudgetMs);
   } catch (const std::exception& e) {
     pace_.stop();
     Report(std::string("Recording failed: ") + e.what());
@@ -171,7 +173,7 @@ void EncoderControl::EndRecording() {
   pace_.stop();
   if (recorder_) {
     try {
-      recorder_->CatchUpNearest(RecordedTarget());
+      recorder_->CatchUpNearest(RecordedTarget(), kEndBudgetMs);
       recorder_->Finish();
     } catch (const std::exception& e) {
       Report(std::string("Recording failed: ") + e.what());

@@ -1,6 +1,7 @@
 #include "platform/hvvencctrl/recorder.h"
 
 #include <QFile>
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -83,10 +84,11 @@ Recorder::~Recorder() = default;
 
 double Recorder::Seconds() const { return double(frames_) / clip_.fps; }
 
-void Recorder::CatchUp(double seconds) {
+void Recorder::CatchUp(double seconds, int budgetMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
   const auto& audio = pcm_ ? clip_.pcm : clip_.ac3;
   const double audioPass = pcm_ ? clip_.pcmSeconds : clip_.ac3Seconds;
-  while (Seconds() < seconds) {
+  while (Seconds() < seconds && std::chrono::steady_clock::now() < until) {
     const Clip::Gop& g = clip_.gops[unit_];
     // Audio runs a second ahead, so each VOBU finds its audio in.
     while (audioSeconds_ < double(frames_ + g.frames) / clip_.fps + 1.0) {
@@ -99,12 +101,12 @@ void Recorder::CatchUp(double seconds) {
   }
 }
 
-void Recorder::CatchUpNearest(double seconds) {
+void Recorder::CatchUpNearest(double seconds, int budgetMs) {
   const double half = double(clip_.gops[unit_].frames) / clip_.fps / 2;
-  if (Seconds() + half < seconds) CatchUp(seconds - half);
+  if (Seconds() + half < seconds) CatchUp(seconds - half, budgetMs);
 }
 
 vobmux::MuxResult Recorder::Finish() {
-  if (frames_ == 0) CatchUp(0.001);  // a stop at once still leaves one VOBU
+  if (frames_ == 0) CatchUp(0.001, 1000);  // a stop at once still leaves one VOBU
   return writer_.Finish();
 }

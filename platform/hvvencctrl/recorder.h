@@ -21,9 +21,11 @@ public:
   // Throws vobmux::MuxError or std::runtime_error when it cannot begin.
   explicit Recorder(const Job& job);
   ~Recorder();
-  void CatchUp(double seconds);
-  // The same to the GOP end nearest to `seconds` (the end of a recording).
-  void CatchUpNearest(double seconds);
+  // Stops early at `budgetMs` of real time, so a clock faster than the machine
+  // can record never keeps the program from answering; it then lags behind.
+  void CatchUp(double seconds, int budgetMs);
+  // The same to the GOP end nearest to `seconds`.
+  void CatchUpNearest(double seconds, int budgetMs);
   double Seconds() const;  // video written so far
   vobmux::MuxResult Finish();
 

@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/vb_app.h"
+
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  // Windows are measured in the font the program uses.
+  vb::UseStationFont();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -176,6 +176,9 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
        false, false, true},
       {"closed link", "", StageOutcome::Failed, nullptr, false, false, true},
   };
+  // The stage waits at least a real second for a hung encoder, which records
+  // on meanwhile: a clock of x100 keeps that to minutes of video.
+  vb::SetTimeScale(100);
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
     ForgetEncoderProgramForTests();

@@ -1,6 +1,7 @@
 // The NAV pack reader against a pack whose every field sits at its DVD-Video offset.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "formats/nav_pack.h"
@@ -20,6 +21,12 @@ TEST(NavPackTest, ReadsTheFieldsAtTheirOffsets) {
   p[1058] = 0x2A;            // cell id
   put32(1059, 0x01020341);   // C_ELTM
   put32(1349, 0x80ABCDEF);   // previous VOBU: the flag byte, then the distance
+  // FWDA, farthest first: a pointer with its video flag, one that is not there,
+  // one to no VOBU and the nearest, the next VOBU.
+  put32(1269, 0xC000C4BC);
+  put32(1269 + 4, 0x0000625A);
+  put32(1269 + 8, 0xBFFFFFFF);
+  put32(1269 + 4 * 18, 0x800000DF);
   NavPack nav = ParseNavPack(p.data());
   EXPECT_TRUE(nav.startCode);
   EXPECT_EQ(nav.times.startPtm, 0x12345u);
@@ -31,6 +38,10 @@ TEST(NavPackTest, ReadsTheFieldsAtTheirOffsets) {
   EXPECT_EQ(std::vector<uint8_t>(nav.times.cellElapsed, nav.times.cellElapsed + 4),
             (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x41}));
   EXPECT_EQ(nav.backDistance, 0xABCDEFu);
+  std::array<uint32_t, 19> forward{};
+  forward[0] = 0xC4BC;
+  forward[18] = 0xDF;
+  EXPECT_EQ(nav.forward, forward);
 
   p[17] = 0xBA;   // a pack header, not a system header
   EXPECT_FALSE(ParseNavPack(p.data()).startCode);

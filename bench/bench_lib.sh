@@ -1,0 +1,84 @@
+# Shared by the whole-process benchmarks (sourced, not run): the test
+# recording, memory priming, cold rounds, timing and the summary table.
+
+# A VIDEO_TS folder of about 4.3 GB made by ffmpeg and dvdauthor (not by our
+# tools): one minute of test picture and tone encoded for NTSC DVD, looped,
+# authored into one title of seven chapters (dvdauthor splits the VOBs at
+# 1 GiB). Made once into $1/dvd; $1/dvd.complete marks a finished one.
+bench_dvd_folder() {
+  local work=$1 dvd=$1/dvd
+  [ -f "$dvd.complete" ] && return 0
+  echo "making a VIDEO_TS folder of about 4.3 GB in $dvd ..." >&2
+  rm -rf "$dvd"
+  mkdir -p "$work"
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 \
+    -f lavfi -i sine=frequency=440:sample_rate=48000 -t 60 -target ntsc-dvd -b:v 9000k -maxrate 9600k \
+    "$work/clip.mpg"
+  ffmpeg -hide_banner -loglevel quiet -y -stream_loop 82 -i "$work/clip.mpg" -c copy -f dvd "$work/big.mpg"
+  rm -f "$work/clip.mpg"
+  VIDEO_FORMAT=NTSC dvdauthor -o "$dvd" -t -c 0,10:00,20:00,30:00,40:00,50:00,60:00,70:00 "$work/big.mpg" \
+    >"$work/dvdauthor.log" 2>&1
+  VIDEO_FORMAT=NTSC dvdauthor -o "$dvd" -T >>"$work/dvdauthor.log" 2>&1
+  rm -f "$work/big.mpg" "$work/dvdauthor.log"
+  touch "$dvd.complete"
+}
+
+# This kind of machine hands free pages back to its host, and the first touch
+# of such a page costs a fault that would be charged to whichever command runs
+# next: touch the free memory (up to $1 bytes, leaving 1 GiB) and free it.
+prime_memory() {
+  python3 - "$1" <<'EOF'
+import sys
+free = 0
+for line in open('/proc/meminfo'):
+    if line.startswith('MemFree:'):
+        free = int(line.split()[1]) * 1024
+n = min(int(sys.argv[1]), free - (1 << 30))
+if n > 0:
+    b = bytearray(n)
+    b[::4096] = b'\1' * len(range(0, n, 4096))
+EOF
+}
+
+# Cold rounds need root: every page of the page cache goes before each run.
+can_drop_caches() { [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; }
+drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
+
+# Seconds of "$@" followed by sync, with its output thrown away.
+timed() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+  sync
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
+}
+
+# min median max of the numbers given.
+spread() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
+    END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%7.2f %7.2f %7.2f", v[1], m, v[NR] }'
+}
+
+# The median of the per-round ratios of two equally long lists "a1 a2 ..." "b1 b2 ...".
+median_ratio() {
+  # shellcheck disable=SC2086  # the lists are split on purpose
+  paste <(printf '%s\n' $1) <(printf '%s\n' $2) | awk '{ print $1 / $2 }' | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# One table row: name, then the seconds of each round.
+row() {
+  local name=$1
+  shift
+  printf '  %-28s %s s\n' "$name" "$(spread "$@")"
+}
+
+# One ratio line: label, ours, theirs, target.
+ratio() { printf '  %-36s %s  (target <= %s)\n' "$1" "$(median_ratio "$2" "$3")" "$4"; }
+
+# The machine, so figures from two runs can be compared.
+machine_line() {
+  printf 'machine: %s cores, %s GiB memory, load %s, kernel %s\n' "$(nproc)" \
+    "$(awk '/MemTotal/ { printf "%.0f", $2 / 1048576 }' /proc/meminfo)" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(uname -r)"
+}

@@ -1,0 +1,109 @@
+// The real executable, unattended from its first window: the start-up pages,
+// the ready main window, and the end through File > Exit.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "strell_test.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Processes whose command line names `text`.
+int ProcessesNaming(const std::string& text) {
+  int n = 0;
+  for (auto& e : fs::directory_iterator("/proc")) {
+    const std::string cmd = ReadAll(e.path().string() + "/cmdline");
+    if (cmd.find(text) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+class Station : public StrellTest {
+protected:
+  // Runs the station with these steps; returns its exit status (-1 when it
+  // did not end within `seconds`) and fills log with its standard error.
+  int Run(const std::string& steps, int seconds, std::string* log) {
+    const std::string home = Tmp() + "/station", logPath = Tmp() + "/station.log";
+    fs::create_directories(home);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("STRELL_", 0) != 0) env.push_back(*e);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("STRELL_HOME=" + home);
+    env.push_back("STRELL_RUNTIME_DIR=" + Tmp() + "/run");
+    env.push_back("STRELL_TIME_SCALE=20");
+    env.push_back("STRELL_AUTOMATION=" + steps);
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string exe = BinDir() + "/strell-dvd";
+    std::vector<char*> argv{exe.data(), nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    int status = -1;
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (i == seconds * 10 - 1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        status = -1;
+      }
+    }
+    *log = ReadAll(logPath);
+    return status;
+  }
+  std::string StationHome() { return Tmp() + "/station"; }
+};
+
+TEST_F(Station, StartsThroughItsPagesAndEndsThroughExit) {
+  std::string log;
+  const int status =
+      Run("click:DVD_copy_right.Command1;set:Keep_copy_info.Option2=1;file:;click:Keep_copy_info.Command1;"
+          "set:Set_region_code.Combo1=3;click:Set_region_code.Command2;answer:6;click:Set_work_directory.Command2;"
+          "until:DVD_KEL_main.StatusBar2=Encoder has been initialized;click:DVD_KEL_main.Exit_main",
+          90, &log);
+  ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << log;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+  EXPECT_NE(log.find("dialog: open dialog \" Select your dvi file !\" answered Cancel"), std::string::npos) << log;
+  EXPECT_NE(log.find("automation: click DVD_KEL_main.Exit_main"), std::string::npos) << log;
+  // The settings kept for the next start, the encoder program gone with it.
+  const std::string kept = ReadAll(StationHome() + "/parameter_keeper");
+  EXPECT_EQ(kept.rfind("\"C:\\User\\VIDEO_TS\\\",0\r\n\"\",1\r\n\"3\",2\r\n", 0), 0u) << kept;
+  EXPECT_TRUE(fs::is_directory(StationHome() + "/drive_c/User/VIDEO_TS"));
+  EXPECT_EQ(ProcessesNaming(StationHome()), 0) << "the encoder program outlived the station";
+}
+
+TEST_F(Station, AFailedStartKeepsTheSettingsAndEndsWithStatus1) {
+  // No encoder software: the registry value names nothing.
+  fs::create_directories(StationHome());
+  std::ofstream(StationHome() + "/registry.txt") << "";
+  std::string log;
+  const int status = Run(StartUpSteps(StationHome()), 60, &log);
+  ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << log;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+  EXPECT_NE(log.find("\"Strell_DVD can not find HvVencCtrl.halv,Please create default HALV file.\""),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(ReadAll(StationHome() + "/parameter_keeper"), ReadAll(SourceDir() + "/templates/parameter_keeper"));
+}
+
+}  // namespace
