@@ -21,10 +21,10 @@
 #include "common/settings_state.h"
 #include "common/shared_state.h"
 #include "console/Confirm_message.h"
+#include "bench_station.h"
 #include "console/DVD_KEL_main.h"
 #include "console/Set_work_directory.h"
 #include "console/encoder_start.h"
-#include "formats/halv_project.h"
 #include "platform/dde_link.h"
 #include "platform/vb_events.h"
 #include "platform/vb_msgbox.h"
@@ -56,30 +56,12 @@ int main(int argc, char** argv) {
   const std::string setTime = argc > 1 ? argv[1] : "08:30:00";
   const double scale = argc > 2 ? std::atof(argv[2]) : 1000;
 
-  std::string pattern = (fs::temp_directory_path() / "strell-bench-job-XXXXXX").string();
-  const std::string tmp = mkdtemp(pattern.data());
-  setenv("STRELL_HOME", (tmp + "/home").c_str(), 1);
-  win::SetTemplatesHostPath(STRELL_TEMPLATES_DIR);
-  win::InitProgramFolder();
+  BenchStation station;
   // Every question gets Yes: the confirmation's erase, each disc.
-  vb::DialogScript script;
-  for (int i = 0; i < 16; ++i) script.answers.push_back(vb::vbYes);
-  script.onUnscripted = [](const std::string& what) { std::fprintf(stderr, "dialog: %s\n", what.c_str()); };
-  vb::SetDialogScript(&script);
-
-  const std::string work = tmp + "/work/VIDEO_TS";
-  fs::create_directories(work);
-  const std::string workWin = win::FromHost(work) + "\\";
-  {
-    halv::Image image{};
-    std::ifstream(win::AppHostPath() + "/drive_c/Quorm/KQ-200/HvVencCtrl.halv", std::ios::binary)
-        .read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
-    halv::SetVobFilePath(image, workWin + "DVD_kel.vob");
-    halv::SetAudioFormat(image, 1);
-    halv::StoreChecksum(image);
-    std::ofstream(win::AppHostPath() + "/Encoder.halv", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-  }
+  for (int i = 0; i < 16; ++i) station.script.answers.push_back(vb::vbYes);
+  MakeBenchStation(station, "job", STRELL_TEMPLATES_DIR);
+  const std::string &tmp = station.tmp, &work = station.work, &workWin = station.workWin;
+  vb::DialogScript& script = station.script;
   auto& m = DVD_KEL_main();
   m.Load();
   work_directory().work_directory = workWin;
