@@ -156,7 +156,8 @@ TEST_F(ImageWindow, FailedBuildEndsTheDisplayWithoutAnnouncingAnImage) {
   // No later tick completes the sweep, says "Finished" or announces an image.
   vb::WaitWithEvents(200 * 1000);
   EXPECT_EQ(Boxes().size(), 1u);
-  EXPECT_NE(Main_Menu().StatusBar1()->SimpleText(), "  Finished !!!");
+  // Neither "  Finished !!!" nor "  Please waiting...": nothing is in progress.
+  EXPECT_EQ(Main_Menu().StatusBar1()->SimpleText(), "");
   EXPECT_FALSE(fs::exists(Tmp() + "/failed.dvi"));
 }
 
