@@ -3,6 +3,8 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "ifo/vob_set.h"
 #include "platform/vb_events.h"
@@ -11,7 +13,6 @@
 namespace {
 
 constexpr int64_t kSector = kNavPackSize;
-constexpr int kMaxTitleCells = 61;   // cells a title of this system may hold
 
 // Reads the pack sector at `off`; false when the file ends inside it.
 bool ReadNavPack(win::File& f, int64_t off, int64_t length, NavPack& nav) {
@@ -116,8 +117,11 @@ NavScanEnd Scan(const std::vector<std::string>& paths, NavScanSink& sink, NavSca
 
       r.currentCellId = nav.cellId;
       if (nav.vobId != 1) return NavScanEnd::BadVob;
-      if (nav.cellId == ExpectedCellId && nav.reserved == 0 && nav.cellId <= kMaxTitleCells) {
+      if (nav.cellId == ExpectedCellId && nav.reserved == 0) {
         const int k = nav.cellId;
+        // The tables end at cell 100: past it the scan fails as the writer's
+        // trap reports it. Fewer cells may fit a title; the writer says so.
+        if (k > kScanMaxCells) throw std::runtime_error("cell id " + std::to_string(k) + " above 100");
         ExpectedCellId = k + 1;
         r.cellFirstVobuSector[size_t(k)] = sector;
         if (k != 1) {
@@ -129,7 +133,7 @@ NavScanEnd Scan(const std::vector<std::string>& paths, NavScanSink& sink, NavSca
           openCellVobus = 0;
         }
       } else if (ExpectedCellId == 1 || nav.cellId != ExpectedCellId - 1) {
-        return NavScanEnd::BadVob;   // a cell skipped, repeated, out of order or past the last allowed
+        return NavScanEnd::BadVob;   // a cell skipped, repeated or out of order
       }
 
       r.vobuSectors.push_back(uint32_t(sector));

@@ -11,6 +11,7 @@
 #include "console/DVD_KEL_main.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_state.h"
+#include "ifo/ifo_writers.h"
 #include "ifo/intake.h"
 #include "strell_test.h"
 #include "support_intake_media.h"
@@ -126,28 +127,73 @@ TEST_F(ScanTest, SplitFilesContinueTheStream) {
   EXPECT_EQ(FileLength, 103 * 2048);
 }
 
-TEST_F(ScanTest, CellIdsAboveNineAndTheLimitOf61) {
-  auto cells = [](int n) {
-    std::vector<Vobu> v;
-    for (int c = 1; c <= n; ++c) v.push_back({20, c, 1, 0, 0, 15 * 3003, 0x000000C0});
-    return v;
-  };
-  auto twelve = WriteVobus(vobs_, "twelve", cells(12));
+TEST_F(ScanTest, CellIdsAboveNine) {
+  std::vector<Vobu> v;
+  for (int c = 1; c <= 12; ++c) v.push_back({20, c, 1, 0, 0, 15 * 3003, 0x000000C0});
+  auto twelve = WriteVobus(vobs_, "twelve", v);
   ASSERT_TRUE(Scan(twelve[0]));
   EXPECT_EQ(CellIdCount, 12);
   EXPECT_EQ(LastCellIdText, "0C");
   EXPECT_EQ(CellFirstVobuSector[12], 220);
   EXPECT_EQ(CellLastSector[12], 239);
+}
 
-  auto sixtyOne = WriteVobus(vobs_, "max", cells(61));
-  ASSERT_TRUE(Scan(sixtyOne[0]));
-  EXPECT_EQ(CellIdCount, 61);
-
-  auto sixtyTwo = WriteVobus(vobs_, "over", cells(62));
-  Answer(vb::vbOK);
-  EXPECT_FALSE(Scan(sixtyTwo[0]));
-  EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{"There is a bad VOB file !!!"});
-  EXPECT_EQ(JobAbortFlag, vbTrue);
+// Whole sets through the intake's size check and the title-set writer: the
+// recorder's files just below 1 GiB make a title; a file the image cannot hold
+// and a title of more cells than fit are each refused in their own words.
+TEST_F(ScanTest, SetShapesAreTakenOrRefusedInTheirOwnWords) {
+  const uint32_t d = 15 * 3003;
+  auto cells = [d](int n, uint32_t sectors) {
+    std::vector<Vobu> v;
+    for (int c = 1; c <= n; ++c) v.push_back({sectors, c, 1, 0, 0, d, 0x000000C0});
+    return v;
+  };
+  const std::string writerErrors = "There are errors during processing, Please see help menu.";
+  const std::string tooLarge = "VTS_01_1.VOB is 1 GB or larger, a DVD image cannot hold it!";
+  const uint64_t gib = uint64_t{1} << 19;   // sectors
+  struct Case {
+    const char* what;
+    std::vector<Vobu> vobus;
+    std::vector<uint64_t> fileSectors;
+    std::string refusal;   // empty: taken
+  };
+  const Case cases[] = {
+      // 1000-sector VOBUs, 524 to a file: each file ends on a whole VOBU below 1 GiB.
+      {"four files below 1 GiB, about 4 GB", std::vector<Vobu>(2072, Vobu{1000, 1, 1, 0, 0, d, 0}),
+       {524000, 524000, 524000}, ""},
+      {"four files of 1 GiB", std::vector<Vobu>(1955, Vobu{1000, 1, 1, 0, 0, d, 0}), {gib, gib, gib}, tooLarge},
+      {"one file of 1.9 GB, 67 cells", cells(67, 13864), {}, tooLarge},
+      {"61 cells", cells(61, 20), {}, ""},
+      {"67 cells", cells(67, 20), {}, writerErrors},
+      {"101 cells", cells(101, 20), {}, writerErrors},
+  };
+  DVD_KEL_main().DVD_Menu_activity = vbFalse;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = vobs_ + "/" + std::to_string(&c - cases);
+    auto files = WriteSparseVobus(in, "DVD_kel", c.vobus, c.fileSectors);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    IFO_main().Combo1()->SetText(Win(files[0]));
+    IFO_main().Combo2()->SetText(Win(out_));
+    script_.log.clear();
+    if (!c.refusal.empty()) Answer(vb::vbOK);
+    const bool taken = FindVobSet() && VobSetFitsTheImage() && WriteTitleSet();
+    EXPECT_EQ(VobFileCount, int(files.size()));
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(taken);
+      EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+      EXPECT_EQ(fs::file_size(SadPath()) / 4, c.vobus.size());
+      EXPECT_TRUE(fs::exists(out_ + "/VTS_01_0.IFO"));
+    } else {
+      EXPECT_FALSE(taken);
+      EXPECT_EQ(WarningTexts(Boxes()), std::vector<std::string>{c.refusal});
+      EXPECT_EQ(JobAbortFlag, vbTrue);
+      EXPECT_FALSE(fs::exists(out_ + "/VTS_01_0.IFO"));
+      EXPECT_FALSE(fs::exists(SadPath()));
+    }
+    fs::remove_all(in);
+  }
 }
 
 TEST_F(ScanTest, RefusesASetThatIsNotOneWellFormedTitle) {

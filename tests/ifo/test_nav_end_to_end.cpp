@@ -170,7 +170,7 @@ TEST_F(NavWriters, MoreThan61CellsIsRefused) {
   Answer(vb::vbOK);
   EXPECT_FALSE(WriteTitleSet());
   EXPECT_EQ(JobAbortFlag, vbTrue);
-  EXPECT_EQ(BoxTexts().size(), 1u);  // the scan refuses such a set first
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"There are errors during processing, Please see help menu."});
   EXPECT_FALSE(fs::exists(out_ + "/VTS_01_0.IFO"));
   EXPECT_FALSE(fs::exists(out_ + "/VTS_01_0.BUP"));
 }
