@@ -67,6 +67,29 @@ median_ratio() {
     awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# Runs $rounds interleaved rounds of the contenders named in "$@", warm and,
+# as root, cold (the modes run go to $modes), each round starting with the
+# next contender. The caller's `one_run MODE NAME` prints a run's seconds,
+# gathered in times[MODE,NAME]; its `after_run MODE NAME ROUND` runs after each.
+declare -A times
+modes=(warm)
+interleaved_rounds() {
+  local list=("$@") mode r k c
+  if can_drop_caches; then modes+=(cold); else echo "not root: warm rounds only"; fi
+  for mode in "${modes[@]}"; do
+    for ((r = 0; r < rounds; r++)); do
+      for ((k = 0; k < ${#list[@]}; k++)); do
+        c=${list[(r + k) % ${#list[@]}]}
+        times[$mode,$c]+="$(one_run "$mode" "$c") "
+        after_run "$mode" "$c" "$r"
+      done
+    done
+  done
+}
+
+# The head of one mode's table.
+table_head() { printf '%-32s    min  median     max\n' "$1"; }
+
 # One table row: name, then the seconds of each round.
 row() {
   local name=$1

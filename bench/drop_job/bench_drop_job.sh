@@ -2,9 +2,10 @@
 # Times a whole drop-mode job of the real executable, unattended (the VOBs of
 # a VIDEO_TS folder of about 4.3 GB made by ffmpeg and dvdauthor, turned into
 # navigation files with the VOBs renamed in place, then the disc image in the
-# work folder), from the start of the process until the image is there,
-# against `cp` of the VOB data and dvdauthor followed by `genisoimage
-# -dvd-video -udf`. Whole processes, each ending with `sync`, in $ROUNDS (5)
+# work folder), from File > "Virtual drive" (which starts the job once the
+# start-up pages are through) until the image is there, against `cp` of the VOB
+# data and dvdauthor followed by `genisoimage -dvd-video -udf`. The start-up
+# before it (its splash and encoder waits are fixed) is shown on its own. Whole processes, each ending with `sync`, in $ROUNDS (5)
 # interleaved rounds, warm and, as root, cold (the page cache dropped before
 # each run); free memory is touched and freed before each run. Prints the
 # station's peak memory for this job and for a job of the first VOB only (1 GB).
@@ -51,20 +52,34 @@ fresh_drop() {
   ln "${vobs[@]:0:${1:-${#vobs[@]}}}" "$drop/"
 }
 
+# Through the start-up pages (warning, new session, region "ALL", the kept work
+# folder, with Yes to the small-disk question where it comes) to the ready
+# main window, then File > "Virtual drive".
+steps="click:DVD_copy_right.Command1;click:Keep_copy_info.Command1;click:Set_region_code.Command2;"
+[ "$(df -Pm "$job/work" | awk 'NR == 2 { print $4 }')" -ge 8000 ] || steps+="answer:6;"
+steps+="click:Set_work_directory.Command2;until:DVD_KEL_main.StatusBar2=Encoder has been initialized;"
+steps+="click:Virtual_drive_show"
+
 # The station $1 from its start until the image appears under its name (it is
-# renamed there only when complete); its peak memory goes to $work/peak.
+# renamed there only when complete). The seconds until the job started go to
+# $work/startup, its peak memory to $work/peak.
 run_station() {
+  local t0 ok=1 started=
+  t0=$(date +%s.%N)
   QT_QPA_PLATFORM=offscreen STRELL_HOME=$job/home STRELL_RUNTIME_DIR=$job/run \
-    STRELL_AUTOMATION="click:Virtual_drive_show" "$1" "$drop/VTS_01_1.VOB" >"$job/station.log" 2>&1 &
+    STRELL_AUTOMATION="$steps" "$1" "$drop/VTS_01_1.VOB" >"$job/station.log" 2>&1 &
   pid=$!
-  local ok=1
   while [ ! -e "$image" ]; do
     kill -0 "$pid" 2>/dev/null || { ok=0; break; }
+    if [ -z "$started" ] && grep -q '^automation: click Virtual_drive_show' "$job/station.log"; then
+      started=$(date +%s.%N)
+    fi
     grep -q '^dialog:' "$job/station.log" && { ok=0; break; }
     sleep 0.01
   done
+  awk -v a="$t0" -v b="${started:-$t0}" 'BEGIN { printf "%.3f", b - a }' >"$work/startup"
   awk '/VmHWM/ { print $2 }' "/proc/$pid/status" >"$work/peak" 2>/dev/null || true
-  kill "$pid" 2>/dev/null || true
+  kill "$pid" 2>/dev/null || true   # it ends through its shutdown, the encoder program with it
   wait "$pid" 2>/dev/null || true
   pid=
   [ "$ok" = 1 ] || { cat "$job/station.log" >&2; return 1; }
@@ -88,25 +103,25 @@ one_run() {
   sync
   if [ "$1" = cold ]; then drop_caches; else cat "$drop"/* >/dev/null; fi
   prime_memory $((2 * bytes + (1 << 30)))
-  timed "run_$2"
+  local t
+  t=$(timed "run_$2")
+  case $2 in
+    ours | before) awk -v t="$t" -v s="$(cat "$work/startup")" 'BEGIN { printf "%.3f", t - s }' ;;
+    *) echo "$t" ;;
+  esac
 }
 
 # A first job, untimed: the program folder is seeded and the image checked.
 one_run warm ours >/dev/null
 udfinfo "$image" | grep -q '^integrity=closed$' || { echo "the image is not a closed UDF volume"; exit 1; }
 
-declare -A times peaks
-modes=(warm)
-can_drop_caches && modes+=(cold) || echo "not root: warm rounds only"
-for mode in "${modes[@]}"; do
-  for ((r = 0; r < rounds; r++)); do
-    for ((k = 0; k < ${#contenders[@]}; k++)); do
-      c=${contenders[(r + k) % ${#contenders[@]}]}   # each round starts with the next contender
-      times[$mode,$c]+="$(one_run "$mode" "$c") "
-      [ "$c" != ours ] || peaks[$mode]+="$(cat "$work/peak") "
-    done
-  done
-done
+declare -A peaks startups
+after_run() {
+  [ "$2" = ours ] || return 0
+  peaks[$1]+="$(cat "$work/peak") "
+  startups[$1]+="$(cat "$work/startup") "
+}
+interleaved_rounds "${contenders[@]}"
 one_run warm ours 1 >/dev/null
 peak_1gb=$(cat "$work/peak")
 rm -rf "$out"
@@ -114,7 +129,7 @@ rm -rf "$out"
 machine_line
 printf 'VOB set: %d files, %s bytes; %d interleaved rounds, each run ending with sync\n' "${#vobs[@]}" "$bytes" "$rounds"
 for mode in "${modes[@]}"; do
-  printf '%s                           min  median     max\n' "$mode"
+  table_head "$mode"
   row "drop-mode job (ours)" ${times[$mode,ours]}
   row "cp of the VOBs" ${times[$mode,cp]}
   row "dvdauthor + genisoimage" ${times[$mode,dvdauthor_genisoimage]}
@@ -123,6 +138,7 @@ for mode in "${modes[@]}"; do
   ratio "job / cp" "${times[$mode,ours]}" "${times[$mode,cp]}" "$([ "$mode" = warm ] && echo 1.05 || echo 1.2)"
   ratio "job / dvdauthor + genisoimage" "${times[$mode,ours]}" "${times[$mode,dvdauthor_genisoimage]}" "-"
   [ -z "${BEFORE:-}" ] || ratio "job / that of BEFORE" "${times[$mode,ours]}" "${times[$mode,before]}" "-"
+  row "start-up before the job" ${startups[$mode]}
   printf '  peak memory of the station: %s KiB (median)\n' "$(spread ${peaks[$mode]} | awk '{ printf "%d", $2 }')"
 done
 printf 'peak memory of a job of the first VOB only (1 GB): %s KiB (target: the same, under 64 MiB)\n' "$peak_1gb"

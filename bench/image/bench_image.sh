@@ -50,29 +50,20 @@ one_run() {
   timed "run_$2"
 }
 
-declare -A times peaks
-modes=(warm)
-can_drop_caches && modes+=(cold) || echo "not root: warm rounds only"
-for mode in "${modes[@]}"; do
-  for ((r = 0; r < rounds; r++)); do
-    for ((k = 0; k < ${#contenders[@]}; k++)); do
-      c=${contenders[(r + k) % ${#contenders[@]}]}   # each round starts with the next contender
-      t=$(one_run "$mode" "$c")
-      times[$mode,$c]+="$t "
-      if [ "$c" = ours ]; then
-        peaks[$mode]+="$(cut -d' ' -f2 "$work/ours.out") "
-        [ "$r" -gt 0 ] || udfinfo "$out/image.dvi" | grep -q '^integrity=closed$' ||
-          { echo "the image is not a closed UDF volume"; exit 1; }
-      fi
-    done
-  done
-done
+declare -A peaks
+after_run() {
+  [ "$2" = ours ] || return 0
+  peaks[$1]+="$(cut -d' ' -f2 "$work/ours.out") "
+  [ "$3" -gt 0 ] || udfinfo "$out/image.dvi" | grep -q '^integrity=closed$' ||
+    { echo "the image is not a closed UDF volume"; exit 1; }
+}
+interleaved_rounds "${contenders[@]}"
 rm -rf "$out"
 
 machine_line
 printf 'VIDEO_TS folder: %s bytes; %d interleaved rounds, each run ending with sync\n' "$bytes" "$rounds"
 for mode in "${modes[@]}"; do
-  printf '%s                           min  median     max\n' "$mode"
+  table_head "$mode"
   row "image build (ours)" ${times[$mode,ours]}
   row "cp -r" ${times[$mode,cp]}
   row "genisoimage -dvd-video -udf" ${times[$mode,genisoimage]}
