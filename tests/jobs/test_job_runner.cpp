@@ -19,6 +19,9 @@
 #include "production/RecordingStatus.h"
 #include "production/recorder_link.h"
 
+// Each scenario names only what it checks; the fields it leaves out keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -237,7 +240,9 @@ TEST_P(JobScenario, RunsToItsEnd) {
     if (size_t at = b.find("{work}"); at != std::string::npos) b.replace(at, 6, WorkWin());
   EXPECT_EQ(BoxTexts(), boxes);
   EXPECT_EQ(StageTexts(), s.stages);
-  if (s.work) EXPECT_EQ(m.StatusBar2()->SimpleText(), s.work);
+  if (s.work) {
+    EXPECT_EQ(m.StatusBar2()->SimpleText(), s.work);
+  }
   EXPECT_EQ(WrittenDiscs().size(), s.discs);
   EXPECT_EQ(NewLogKinds(), s.log);
   EXPECT_EQ(m.Command1()->Caption(), "New job");
