@@ -7,12 +7,13 @@
 
 #include "common/vbtypes.h"
 
-// The job confirmation "Confirm_message": the texts it shows.
+// The job confirmation "Confirm_message": the texts it shows and its answer.
 struct Confirm_messageState {
   std::string Play_mode_message;    // "Single play" or "Loop"
   std::string Disc_size_message;    // "3.9" or "4.7"
   std::string Audio_mode_message;   // "PCM" or "AC-3"
-  std::string region_code_message;  // the region shown ("ALL" at start-up)
+  std::string region_code_message;  // the region shown: "ALL" at start-up, "All" after every load
+  std::string add_logo_message;     // "Yes" or "No", set at every load
   double Confirm_Yes = 0;           // the answer: 0 none yet, 1 Yes, 2 No
 };
 inline Confirm_messageState& Confirm_message_state() {

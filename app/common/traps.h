@@ -7,3 +7,14 @@
 inline void NoteTrapCause(const char* where, const std::exception& e) {
   std::fprintf(stderr, "strell-dvd: %s: %s\n", where, e.what());
 }
+
+// Runs a step whose failure is passed over: its cause goes to standard error
+// under `where` and the caller goes on.
+template <class F>
+void PassOverFailure(const char* where, F f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    NoteTrapCause(where, e);
+  }
+}

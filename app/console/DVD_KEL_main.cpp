@@ -14,6 +14,7 @@
 #include "console/About.h"
 #include "console/Set_work_directory.h"
 #include "console/help_window.h"
+#include "console/job_driver.h"
 #include "console/main_startup.h"
 #include "console/shutdown.h"
 #include "formats/keeper_line.h"
@@ -56,6 +57,8 @@ DVD_KEL_mainForm::DVD_KEL_mainForm() : vb::Form("DVD_KEL_main") {
   ShowInformation = ShowVobInformation;
   ShowCopyDialog = [] { UDF_COPY().Show(); };
   ShowWorkDirectory = [] { work_directory().Show(); };
+  OnRunJob = [] { Job_driver().RunJob(); };
+  OnStopJob = [] { Job_driver().StopJob(); };
   vb::Form::SetOwnerForm(this);
 }
 

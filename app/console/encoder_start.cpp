@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "common/encoder_console.h"
+#include "common/traps.h"
 #include "console/DVD_KEL_main.h"
 #include "ifo/IFO_main.h"
 #include "platform/dde_link.h"
@@ -99,11 +100,7 @@ bool EndsWithVideoTs(const std::string& folder) {
 // Runs one link step; from the links on a failing step is skipped.
 template <class F>
 void Skippable(const char* what, F f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "strell-dvd: encoder link, %s: %s\n", what, e.what());
-  }
+  PassOverFailure(("encoder link, " + std::string(what)).c_str(), f);
 }
 
 // The main window's side of stage 1.

@@ -36,11 +36,7 @@ struct SettingsUnreadable : std::runtime_error {
 // From the encoder's links on, a step that fails is passed over.
 template <class F>
 void Step(const char* what, F f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "strell-dvd: start-up, %s: %s\n", what, e.what());
-  }
+  PassOverFailure(("start-up, " + std::string(what)).c_str(), f);
 }
 
 // The job summary of the bottom status bar for the default job.
@@ -155,10 +151,7 @@ void first_init_showForm::Build(QWidget* w) {
   QFrame* page = StartupPage(w, W, H);
   Label1_ = new vb::Label("Label1", "  Encoder is initializing...", page);
   Label1_->setGeometry(16, 18, W - 32, 30);
-  QFont f = Label1_->font();
-  f.setBold(true);
-  f.setPointSizeF(f.pointSizeF() * 1.25);
-  Label1_->setFont(f);
+  Label1_->setFont(Enlarged(Label1_->font(), 1.25));
   StatusBar1_ = new vb::StatusBar("StatusBar1", 0, page);
   StatusBar1_->setGeometry(2, H - 30, W - 4, 28);
   StatusBar1_->SetSimpleText("  Please wait . . .");

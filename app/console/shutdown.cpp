@@ -11,6 +11,7 @@
 #include "console/Set_work_directory.h"
 #include "console/encoder_start.h"
 #include "console/settings_files.h"
+#include "console/startup_dialogs.h"
 #include "platform/dde_link.h"
 #include "platform/vb_app.h"
 #include "platform/vb_msgbox.h"
@@ -118,10 +119,13 @@ void Strell_ExitForm::Build(QWidget* w) {
   Label1_ = new vb::Label("Label1", "Please wait, Strell-DVD is unloading!", w);
   Label1_->setGeometry(0, 0, W, H);
   Label1_->setAlignment(Qt::AlignCenter);
-  QFont f = Label1_->font();
-  f.setPointSize(12);
-  f.setBold(true);
-  Label1_->setFont(f);
+  Label1_->setFont(Enlarged(Label1_->font(), 12 / 9.75));
+  // The notice grows rather than cut its text in a wider font.
+  const int need = Label1_->sizeHint().width() + 24;
+  if (need > W) {
+    w->setFixedSize(need, H);
+    Label1_->setGeometry(0, 0, need, H);
+  }
   Timer1_ = new vb::Timer(5000, false, w);
   Timer1_->setObjectName("Timer1");
   Timer1_->OnTick = [this] { EndAfterUnloadNotice(); };

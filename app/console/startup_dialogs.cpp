@@ -1,6 +1,7 @@
 #include "console/startup_dialogs.h"
 
 #include <QButtonGroup>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -37,6 +38,13 @@ void Centre(QWidget* w, int width, int height) {
   }
 }
 
+// The bold question at the top of a page (Label1).
+void PageTitle(QWidget* page, const char* text, int width, int y) {
+  auto* title = new vb::Label("Label1", text, page);
+  title->setGeometry(24, y, width - 48, 22);
+  title->setFont(Enlarged(title->font(), 1.0));
+}
+
 vb::CommandButton* Button(const char* name, const char* caption, QWidget* parent, int x, int y, int width = 88) {
   auto* b = new vb::CommandButton(name, caption, parent);
   b->setGeometry(x, y, width, 28);
@@ -44,6 +52,15 @@ vb::CommandButton* Button(const char* name, const char* caption, QWidget* parent
 }
 
 }  // namespace
+
+// The dialog font has a single face at a single size: bold and larger texts
+// take the system's general font, sized from the forms' 9.75 points.
+QFont Enlarged(QFont, double factor) {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  f.setBold(true);
+  f.setPointSizeF(9.75 * factor);
+  return f;
+}
 
 QFrame* StartupPage(QWidget* w, int width, int height) {
   // No caption bar (so no caption text and no control box), no taskbar button.
@@ -68,12 +85,9 @@ void DVD_copy_rightForm::Build(QWidget* w) {
   frame->setGeometry(12, 8, W - 24, 190);
   for (int n = 1; n <= 8; ++n) {
     Label_[n] = new vb::Label(("Label" + std::to_string(n)).c_str(), kWarning[n - 1], frame);
-    Label_[n]->setGeometry(14, n == 1 ? 8 : 24 + n * 19, W - 52, n == 1 ? 26 : 19);
+    Label_[n]->setGeometry(14, n == 1 ? 10 : 44 + (n - 2) * 19, W - 52, n == 1 ? 28 : 19);
   }
-  QFont big = Label_[1]->font();
-  big.setBold(true);
-  big.setPointSizeF(big.pointSizeF() * 1.5);
-  Label_[1]->setFont(big);
+  Label_[1]->setFont(Enlarged(Label_[1]->font(), 1.5));
   Command1_ = Button("Command1", " I Agree", page, W / 2 - 120, H - 42, 110);
   Command2_ = Button("Command2", "I don't agree", page, W / 2 + 10, H - 42, 110);
   Command1_->setDefault(true);
@@ -123,11 +137,7 @@ void WelcomeForm::Build(QWidget* w) {
 void Keep_copy_infoForm::Build(QWidget* w) {
   const int W = 400, H = 210;
   QFrame* page = StartupPage(w, W, H);
-  auto* title = new vb::Label("Label1", "Select Encode Process:", page);
-  title->setGeometry(24, 16, W - 48, 22);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
+  PageTitle(page, "Select Encode Process:", W, 16);
   Option1_ = new vb::OptionButton("Option1", "New recording session", page);
   Option1_->setGeometry(48, 50, W - 80, 24);
   Option2_ = new vb::OptionButton("Option2", "Produce copy of previous session", page);
@@ -177,11 +187,7 @@ void Keep_copy_infoForm::SessionTypeExit() {
 void Set_region_codeForm::Build(QWidget* w) {
   const int W = 400, H = 170;
   QFrame* page = StartupPage(w, W, H);
-  auto* title = new vb::Label("Label1", "Select region code for your DVD disc:", page);
-  title->setGeometry(24, 18, W - 48, 22);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
+  PageTitle(page, "Select region code for your DVD disc:", W, 18);
   Combo1_ = new vb::ComboBox("Combo1", page);
   Combo1_->setEditable(true);
   Combo1_->setGeometry(48, 54, 120, 26);

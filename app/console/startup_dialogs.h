@@ -90,3 +90,5 @@ inline Set_region_codeForm& Set_region_code() { return vb::Instance<Set_region_c
 // The look the start-up pages share: a fixed window with no caption bar and no
 // taskbar button, a raised panel filling it, centred on the screen.
 QFrame* StartupPage(QWidget* w, int width, int height);
+// The forms' bold text (9.75 points), `factor` times as large.
+QFont Enlarged(QFont f, double factor);

@@ -120,9 +120,7 @@ void Set_work_directoryForm::Build(QWidget* w) {
   w->setFixedSize(W, H);
   auto* head = new vb::Label("Label2", "Please select work directory for your DVD files.", w);
   head->setGeometry(16, 12, W - 32, 22);
-  QFont bold = head->font();
-  bold.setBold(true);
-  head->setFont(bold);
+  head->setFont(Enlarged(head->font(), 1.0));
   auto* note = new vb::Label(
       "Label3", "Note: This directory will be located on a SCSI hard drive and its size will be more than 8GB.", w);
   note->setGeometry(16, 38, W - 32, 36);

@@ -204,6 +204,8 @@ ImageBuildOutcome BuildImageFromFolder(const std::string& imagePath) {
   } catch (const std::exception& e) {
     Main_Menu().processing_stop = vbTrue;
     StopProgressDisplay();
+    // A failed build is no longer one in progress.
+    if (Main_Menu().IsLoaded()) Main_Menu().StatusBar1()->SetSimpleText("");
     outcome = Trap(e);
   }
   // The countdown ends with the build: no estimate stays on the main window.

@@ -19,9 +19,9 @@
 #include "common/main_window_state.h"
 #include "common/settings_state.h"
 #include "common/shared_state.h"
+#include "bench_station.h"
 #include "console/DVD_KEL_main.h"
 #include "console/encoder_start.h"
-#include "formats/halv_project.h"
 #include "ifo/ifo_stage.h"
 #include "platform/dde_link.h"
 #include "platform/vb_events.h"
@@ -95,28 +95,10 @@ int main(int argc, char** argv) {
   const double scale = argc > 2 ? std::atof(argv[2]) : 1000;
   const std::string fastTime = argc > 3 ? argv[3] : "00:10:00";
 
-  std::string pattern = (fs::temp_directory_path() / "strell-bench-encoder-XXXXXX").string();
-  const std::string tmp = mkdtemp(pattern.data());
-  setenv("STRELL_HOME", (tmp + "/home").c_str(), 1);
-  win::SetTemplatesHostPath(STRELL_TEMPLATES_DIR);
-  win::InitProgramFolder();
-  vb::DialogScript script;
-  script.onUnscripted = [](const std::string& what) { std::fprintf(stderr, "dialog: %s\n", what.c_str()); };
-  vb::SetDialogScript(&script);
-
-  const std::string work = tmp + "/work/VIDEO_TS";
-  fs::create_directories(work);
-  const std::string workWin = win::FromHost(work) + "\\";
-  {
-    halv::Image image{};
-    std::ifstream(win::AppHostPath() + "/drive_c/Quorm/KQ-200/HvVencCtrl.halv", std::ios::binary)
-        .read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
-    halv::SetVobFilePath(image, workWin + "DVD_kel.vob");
-    halv::SetAudioFormat(image, 1);
-    halv::StoreChecksum(image);
-    std::ofstream(win::AppHostPath() + "/Encoder.halv", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-  }
+  BenchStation station;
+  MakeBenchStation(station, "encoder", STRELL_TEMPLATES_DIR);
+  const std::string &tmp = station.tmp, &work = station.work, &workWin = station.workWin;
+  vb::DialogScript& script = station.script;
   auto& m = DVD_KEL_main();
   m.Load();
   m.Test_disk()->SetEnabled(false);

@@ -117,6 +117,7 @@ TEST_F(ImageWindow, ExistingImageIsReplacedOnlyAfterYes) {
   EXPECT_EQ(BoxTexts().back(), Win(image) + " already exists,do you want to replace it?");
   EXPECT_EQ(Boxes().back().title, "MsgBox Demonstration");
   EXPECT_EQ(Boxes().back().style, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2);
+  EXPECT_EQ(Boxes().back().help, "image_window") << "its help opens the image window's page";
   EXPECT_EQ(fs::file_size(image), 16u);
   EXPECT_EQ(Main_Menu().StatusBar1()->SimpleText(), Win(image));
 
@@ -155,7 +156,8 @@ TEST_F(ImageWindow, FailedBuildEndsTheDisplayWithoutAnnouncingAnImage) {
   // No later tick completes the sweep, says "Finished" or announces an image.
   vb::WaitWithEvents(200 * 1000);
   EXPECT_EQ(Boxes().size(), 1u);
-  EXPECT_NE(Main_Menu().StatusBar1()->SimpleText(), "  Finished !!!");
+  // Neither "  Finished !!!" nor "  Please waiting...": nothing is in progress.
+  EXPECT_EQ(Main_Menu().StatusBar1()->SimpleText(), "");
   EXPECT_FALSE(fs::exists(Tmp() + "/failed.dvi"));
 }
 

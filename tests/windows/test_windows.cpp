@@ -178,8 +178,9 @@ TEST_F(Windows, EveryTextFitsItsControlInTheProgramsFont) {
     w->show();
     Settle();
     EXPECT_EQ(ClippedTexts(w), std::vector<std::string>{}) << Join(ClippedTexts(w));
-    if (auto* list = w->findChild<QListWidget*>("List1"))
+    if (auto* list = w->findChild<QListWidget*>("List1")) {
       EXPECT_EQ(ClippedLines(list), std::vector<std::string>{}) << Join(ClippedLines(list));
+    }
     w->hide();
   }
 }
@@ -232,7 +233,7 @@ TEST_F(Windows, FixedDialogsStayFixedInsideTheScreenAndAnswerEsc) {
     for (QPushButton* b : w->findChildren<QPushButton*>())
       EXPECT_TRUE(w->rect().contains(b->geometry().translated(b->parentWidget()->mapTo(w, QPoint())))) << vb::S(b->text());
     w->activateWindow();
-    QTest::qWaitForWindowActive(w, 1000);
+    (void)QTest::qWaitForWindowActive(w, 1000);  // offscreen may never activate; the key goes to w anyway
     QTest::keyClick(w, Qt::Key_Escape);
     Settle();
     EXPECT_FALSE(d.form->IsLoaded()) << "Esc is its way out";
