@@ -1,4 +1,5 @@
 #include "console/Confirm_message.h"
+#include "console/startup_dialogs.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -29,9 +30,9 @@ QWidget* Confirm_messageForm::MakeWindow() { return new ConfirmWindow(); }
 void Confirm_messageForm::Build(QWidget* w) {
   w->setWindowTitle("Strell-VOZ1.04");
   w->setFixedSize(kWidth, kHeight);
-  QFont bold = QGuiApplication::font();
-  bold.setPointSizeF(9.75);
-  bold.setBold(true);
+  // The dialog font has no bold face at 9.75 points; the headings take the
+  // general font, as the start-up pages' headings do.
+  const QFont bold = Enlarged(QFont(), 1.0);
   Label_[1] = new vb::Label("Label1", "     Did you set Encoder and DVD parameters for this job?", w);
   Label_[1]->setGeometry(8, 10, kWidth - 16, 22);
   Label_[2] = new vb::Label("Label2", "Please confirm parameters below:", w);
