@@ -2,8 +2,12 @@
 
 #include "platform/vb_error.h"
 #include "platform/win_files.h"
+#include "platform/win_paths.h"
 
 namespace keeper {
+
+std::string ParameterKeeperPath() { return win::AppPath() + "\\parameter_keeper"; }
+std::string LogoNameKeeperPath() { return win::AppPath() + "\\Logo_name_keeper"; }
 
 std::vector<std::string> ReadLines(std::string_view winPath, int maxLines) {
   if (!win::FileExists(winPath))

@@ -16,6 +16,10 @@ std::vector<std::string> ReadLines(std::string_view winPath, int maxLines);
 // is shorter). Throws vb::RuntimeError(53) when the file is missing.
 std::vector<std::string> ReadFirstFields(std::string_view winPath, int maxLines);
 
+// Where the two settings files are (Windows paths in the program folder).
+std::string ParameterKeeperPath();
+std::string LogoNameKeeperPath();
+
 // Writes whole lines (each already ending in CR LF) to a temporary file beside
 // the target and renames it over the old file.
 void WriteLines(std::string_view winPath, const std::vector<std::string>& lines);

@@ -14,9 +14,6 @@ std::string Mid(const std::string& s, size_t start, size_t n) {
 
 }  // namespace
 
-std::string ParameterKeeperPath() { return win::AppPath() + "\\parameter_keeper"; }
-std::string LogoNameKeeperPath() { return win::AppPath() + "\\Logo_name_keeper"; }
-
 SessionParameters ReadSessionParameters(int lines) {
   if (lines < 1) lines = 1;
   if (lines > 14) lines = 14;

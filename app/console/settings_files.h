@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/keeper_file.h"
 #include "common/vbtypes.h"
 #include "formats/val.h"
 
@@ -52,6 +53,5 @@ inline std::string SlotFlagText(Flag selected) { return selected ? "1" : "0"; }
 // Line 21 as written: the last character of the "Add Logo" value as text.
 std::string AddLogoText(double temp_check5);
 
-// Where the files are (Windows paths in the program folder).
-std::string ParameterKeeperPath();
-std::string LogoNameKeeperPath();
+using keeper::LogoNameKeeperPath;
+using keeper::ParameterKeeperPath;

@@ -73,7 +73,7 @@ void SelectImageToCopy() {
     req.initialDir = copies.Copy_temp_text_name;
   } else {
     try {
-      auto lines = keeper::ReadFirstFields(win::JoinPath(win::AppPath(), "parameter_keeper"), 1);
+      auto lines = keeper::ReadFirstFields(keeper::ParameterKeeperPath(), 1);
       if (!lines.empty()) req.initialDir = lines[0];
     } catch (const std::exception&) {
       // No settings file: the dialog opens where the system chooses.

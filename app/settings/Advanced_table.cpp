@@ -310,7 +310,7 @@ void Advanced_tableForm::LoadFromSettingsFile() {
   // Lines 3 to 7, each compared by its value as exact text.
   std::vector<std::string> kept;
   try {
-    kept = keeper::ReadFirstFields(win::AppPath() + "\\parameter_keeper", 7);
+    kept = keeper::ReadFirstFields(keeper::ParameterKeeperPath(), 7);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "strell-dvd: Properties: %s\n", e.what());
   }
