@@ -16,7 +16,6 @@
 #include "common/stage_report.h"
 #include "formats/val.h"
 #include "platform/vb_msgbox.h"
-#include "platform/win_paths.h"
 #include "settings/Logo_choice.h"
 #include "settings/bitrate_planner.h"
 #include "settings/dialog_rows.h"
