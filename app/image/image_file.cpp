@@ -24,6 +24,9 @@ constexpr int64_t kChunk = 8 << 20;
 // rate instead of one chunk's read at a time (measured: 32 MiB is not enough
 // to keep the disk busy, 64 MiB is; more gains nothing).
 constexpr int64_t kReadAhead = 64 << 20;
+// The page cache's unit: DVD files start at odd 2 KiB sectors as often as not.
+constexpr int64_t kPage = 4096;
+constexpr int64_t kBuffer = 1 << 20;
 
 [[noreturn]] void FailIo(int err, const char* what) {
   int number = (err == ENOSPC || err == EDQUOT) ? vb::ErrDiskFull : vb::ErrDeviceIO;
@@ -74,31 +77,41 @@ void ReserveBlocks(int fd, int64_t bytes) {
   if (errno == ENOSPC || errno == EDQUOT) FailIo(errno, "Cannot write the image");
 }
 
+// Moves `size` bytes through a small buffer, so each page of the image is
+// filled by one write. The in-kernel copy fills a page that lies half a page
+// off its source in two halves, and takes half as long again as an aligned
+// copy (measured on 4 GB sets); the buffered copy is as fast as the aligned
+// one. 1 MiB is as fast as larger buffers.
 bool CopyByReadWrite(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset, int64_t size,
                      const std::function<bool(int64_t)>& afterChunk) {
-  std::vector<uint8_t> buf(static_cast<size_t>(std::min(size, kChunk)));
+  std::vector<uint8_t> buf(static_cast<size_t>(std::min(size, kBuffer)));
   ReadAhead ahead(srcFd, srcOffset, srcOffset + size);
   int64_t done = 0;
   while (done < size) {
     ahead.Advance(srcOffset + done);
-    size_t want = static_cast<size_t>(std::min<int64_t>(kChunk, size - done));
-    size_t got = 0;
-    while (got < want) {
-      ssize_t r = ::pread(srcFd, buf.data() + got, want - got, srcOffset + done + static_cast<int64_t>(got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) FailIo(errno, "Cannot read a DVD file");
-      if (r == 0) throw vb::RuntimeError(vb::ErrInputPastEnd, "A DVD file is shorter than listed");
-      got += static_cast<size_t>(r);
+    const int64_t chunk = std::min(kChunk, size - done);
+    for (int64_t moved = 0; moved < chunk;) {
+      const size_t want = static_cast<size_t>(std::min(kBuffer, chunk - moved));
+      const int64_t at = done + moved;
+      size_t got = 0;
+      while (got < want) {
+        ssize_t r = ::pread(srcFd, buf.data() + got, want - got, srcOffset + at + static_cast<int64_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) FailIo(errno, "Cannot read a DVD file");
+        if (r == 0) throw vb::RuntimeError(vb::ErrInputPastEnd, "A DVD file is shorter than listed");
+        got += static_cast<size_t>(r);
+      }
+      size_t put = 0;
+      while (put < want) {
+        ssize_t w = ::pwrite(dstFd, buf.data() + put, want - put, dstOffset + at + static_cast<int64_t>(put));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) FailIo(errno, "Cannot write the image");
+        put += static_cast<size_t>(w);
+      }
+      moved += static_cast<int64_t>(want);
     }
-    size_t put = 0;
-    while (put < want) {
-      ssize_t w = ::pwrite(dstFd, buf.data() + put, want - put, dstOffset + done + static_cast<int64_t>(put));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) FailIo(errno, "Cannot write the image");
-      put += static_cast<size_t>(w);
-    }
-    done += static_cast<int64_t>(want);
-    if (afterChunk && !afterChunk(static_cast<int64_t>(want))) return false;
+    done += chunk;
+    if (afterChunk && !afterChunk(chunk)) return false;
   }
   return true;
 }
@@ -107,6 +120,8 @@ bool CopyByReadWrite(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset,
 
 bool CopyRange(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset, int64_t size,
                const std::function<bool(int64_t)>& afterChunk) {
+  if ((dstOffset - srcOffset) % kPage != 0)
+    return CopyByReadWrite(srcFd, srcOffset, dstFd, dstOffset, size, afterChunk);
   ReadAhead ahead(srcFd, srcOffset, srcOffset + size);
   int64_t done = 0;
   while (done < size) {

@@ -420,30 +420,50 @@ TEST_F(ImageBuildTest, SourceRemovedDuringTheBuildLeavesNoImage) {
   ExpectNothingLeft(work_);
 }
 
-// The data copy checks its reads and writes: a source shorter than listed and
-// a write that fails both end in an error, never in a silently short image.
-TEST(ImageDataCopy, ShortSourceAndFailedWriteAreErrors) {
+// The data copy goes through the kernel where the image's pages line up with
+// the source's and through a buffer where a file starts half a page off (odd
+// 2 KiB sectors): both land every byte where it belongs, and both check their
+// reads and writes, so a short source or a failed write is an error, never a
+// silently short image.
+TEST(ImageDataCopy, BothCopyPathsLandTheBytesAndCheckTheirIo) {
   char srcName[] = "/tmp/strell-copy-src-XXXXXX";
   char dstName[] = "/tmp/strell-copy-dst-XXXXXX";
   int src = mkstemp(srcName), dst = mkstemp(dstName);
   ASSERT_GE(src, 0);
   ASSERT_GE(dst, 0);
-  const std::string data(4096, 'v');
-  ASSERT_EQ(write(src, data.data(), data.size()), 4096);
+  // Longer than one chunk and not a whole number of buffers.
+  std::string data(9 * 1024 * 1024 + 6144, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 131 + i / 4096) & 0xff);
+  ASSERT_EQ(write(src, data.data(), data.size()), static_cast<ssize_t>(data.size()));
   int readOnly = open(dstName, O_RDONLY);
-  struct Case {
-    const char* what;
-    int to;
-    int64_t size;
-    int error;
-  };
-  for (const Case& c : {Case{"source shorter than listed", dst, 8192, vb::ErrInputPastEnd},
-                        Case{"image not writable", readOnly, 4096, vb::ErrDeviceIO}}) {
-    try {
-      image::CopyRange(src, 0, c.to, 2048, c.size, nullptr);
-      ADD_FAILURE() << c.what << ": no error";
-    } catch (const vb::RuntimeError& e) {
-      EXPECT_EQ(e.Number(), c.error) << c.what << ": " << e.what();
+  for (int64_t at : {int64_t{2048}, int64_t{4096}}) {
+    SCOPED_TRACE("image offset " + std::to_string(at));
+    ASSERT_EQ(ftruncate(dst, 0), 0);
+    int64_t reported = 0;
+    EXPECT_TRUE(image::CopyRange(src, 2048, dst, at, static_cast<int64_t>(data.size()) - 2048, [&](int64_t n) {
+      reported += n;
+      return true;
+    }));
+    EXPECT_EQ(reported, static_cast<int64_t>(data.size()) - 2048);
+    std::string back(data.size() - 2048, '\0');
+    ASSERT_EQ(pread(dst, back.data(), back.size(), at), static_cast<ssize_t>(back.size()));
+    EXPECT_TRUE(back == data.substr(2048)) << "the copied bytes differ";
+
+    struct Case {
+      const char* what;
+      int to;
+      int64_t size;
+      int error;
+    };
+    for (const Case& c : {Case{"source shorter than listed", dst, static_cast<int64_t>(data.size()) + 4096,
+                               vb::ErrInputPastEnd},
+                          Case{"image not writable", readOnly, 4096, vb::ErrDeviceIO}}) {
+      try {
+        image::CopyRange(src, 0, c.to, at, c.size, nullptr);
+        ADD_FAILURE() << c.what << ": no error";
+      } catch (const vb::RuntimeError& e) {
+        EXPECT_EQ(e.Number(), c.error) << c.what << ": " << e.what();
+      }
     }
   }
   close(readOnly);
