@@ -3,10 +3,10 @@
 # a VIDEO_TS folder of about 4.3 GB made by ffmpeg and dvdauthor, turned into
 # navigation files with the VOBs renamed in place, then the disc image in the
 # work folder), from File > "Virtual drive" (which starts the job once the
-# start-up pages are through) until the image is there, against `cp` of the VOB
-# data and dvdauthor followed by `genisoimage -dvd-video -udf`. The start-up
-# before it (its splash and encoder waits are fixed) is shown on its own. Whole processes, each ending with `sync`, in $ROUNDS (5)
-# interleaved rounds, warm and, as root, cold (the page cache dropped before
+# start-up pages are through) until the image is there and synced, against `cp`
+# of the VOB data and dvdauthor followed by `genisoimage -dvd-video -udf`. The
+# start-up before it (its splash and encoder waits are fixed) is shown on its
+# own. Whole processes, each ending with `sync`, in $ROUNDS (5) interleaved rounds, warm and, as root, cold (the page cache dropped before
 # each run); free memory is touched and freed before each run. Prints the
 # station's peak memory for this job and for a job of the first VOB only (1 GB).
 #   bench/drop_job/bench_drop_job.sh [build folder] [scratch folder]
@@ -61,10 +61,12 @@ steps+="click:Set_work_directory.Command2;until:DVD_KEL_main.StatusBar2=Encoder 
 steps+="click:Virtual_drive_show"
 
 # The station $1 from its start until the image appears under its name (it is
-# renamed there only when complete). The seconds until the job started go to
-# $work/startup, its peak memory to $work/peak.
+# renamed there only when complete) and is on the disk. The seconds from the
+# job's start (File > "Virtual drive") to then go to $work/job_seconds, those
+# of the start-up before it to $work/startup, its peak memory to $work/peak;
+# the station's shutdown afterwards is not timed.
 run_station() {
-  local t0 ok=1 started=
+  local t0 ok=1 started= done
   t0=$(date +%s.%N)
   QT_QPA_PLATFORM=offscreen STRELL_HOME=$job/home STRELL_RUNTIME_DIR=$job/run \
     STRELL_AUTOMATION="$steps" "$1" "$drop/VTS_01_1.VOB" >"$job/station.log" 2>&1 &
@@ -77,7 +79,10 @@ run_station() {
     grep -q '^dialog:' "$job/station.log" && { ok=0; break; }
     sleep 0.01
   done
+  sync
+  done=$(date +%s.%N)
   awk -v a="$t0" -v b="${started:-$t0}" 'BEGIN { printf "%.3f", b - a }' >"$work/startup"
+  awk -v a="${started:-$t0}" -v b="$done" 'BEGIN { printf "%.3f", b - a }' >"$work/job_seconds"
   awk '/VmHWM/ { print $2 }' "/proc/$pid/status" >"$work/peak" 2>/dev/null || true
   kill "$pid" 2>/dev/null || true   # it ends through its shutdown, the encoder program with it
   wait "$pid" 2>/dev/null || true
@@ -106,7 +111,7 @@ one_run() {
   local t
   t=$(timed "run_$2")
   case $2 in
-    ours | before) awk -v t="$t" -v s="$(cat "$work/startup")" 'BEGIN { printf "%.3f", t - s }' ;;
+    ours | before) cat "$work/job_seconds" ;;
     *) echo "$t" ;;
   esac
 }
