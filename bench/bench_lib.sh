@@ -26,9 +26,34 @@ bench_dvd_folder() {
 # This kind of machine hands free pages back to its host, and the first touch
 # of such a page costs a fault that would be charged to whichever command runs
 # next: touch the free memory (up to $1 bytes, leaving 1 GiB) and free it.
-prime_memory() {
-  python3 - "$1" <<'EOF'
-import sys
+prime_memory() { touch_memory "$1"; }
+
+# The same for a command whose timed part begins only after a start-up of its
+# own (the station's): the touched memory is held until release_memory, called
+# when that part begins. Freed before the start-up, it would be back with the
+# host by then (a few seconds), and the timed part alone would pay the faults.
+held_memory= holder=
+hold_memory() {
+  local flag
+  flag=$(mktemp -u)
+  touch_memory "$1" "$flag" &
+  holder=$!
+  while [ ! -s "$flag" ] && kill -0 "$holder" 2>/dev/null; do sleep 0.05; done
+  held_memory=$(cat "$flag" 2>/dev/null || true)
+  rm -f "$flag"
+}
+release_memory() {
+  [ -n "$holder" ] || return 0
+  [ -z "$held_memory" ] || kill "$held_memory" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+  held_memory= holder=
+}
+
+# Touches up to $1 bytes of the free memory and frees it; with a file $2, holds
+# it after writing its process number there, until killed.
+touch_memory() {
+  python3 - "$@" <<'PY'
+import sys, time
 free = 0
 for line in open('/proc/meminfo'):
     if line.startswith('MemFree:'):
@@ -37,7 +62,15 @@ n = min(int(sys.argv[1]), free - (1 << 30))
 if n > 0:
     b = bytearray(n)
     b[::4096] = b'\1' * len(range(0, n, 4096))
-EOF
+if len(sys.argv) > 2:
+    import os
+    with open(sys.argv[2] + '.tmp', 'w') as f:
+        f.write(str(os.getpid()))
+    os.rename(sys.argv[2] + '.tmp', sys.argv[2])
+    parent = os.getppid()
+    while os.getppid() == parent:   # a bench that went away leaves nothing held
+        time.sleep(0.5)
+PY
 }
 
 # Cold rounds need root: every page of the page cache goes before each run.

@@ -6,8 +6,10 @@
 # start-up pages are through) until the image is there and synced, against `cp`
 # of the VOB data and dvdauthor followed by `genisoimage -dvd-video -udf`. The
 # start-up before it (its splash and encoder waits are fixed) is shown on its
-# own. Whole processes, each ending with `sync`, in $ROUNDS (5) interleaved rounds, warm and, as root, cold (the page cache dropped before
-# each run); free memory is touched and freed before each run. Prints the
+# own. Whole processes, each ending with `sync`, in $ROUNDS (5) interleaved
+# rounds, warm and, as root, cold (the page cache dropped before each run);
+# free memory is touched and freed before each run, for the station held
+# through its start-up and freed as the job starts. Prints the
 # station's peak memory for this job and for a job of the first VOB only (1 GB).
 #   bench/drop_job/bench_drop_job.sh [build folder] [scratch folder]
 # Needs about 18 GB in the scratch folder. KEEP=1 keeps the test folder for the
@@ -28,6 +30,7 @@ out=$work/out
 pid=
 cleanup() {
   [ -z "$pid" ] || { kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; } || true
+  release_memory
   rm -rf "$out" "$job" "$work/drop"
   [ "${KEEP:-0}" = 1 ] || rm -rf "$work/dvd" "$work/dvd.complete"
 }
@@ -75,10 +78,12 @@ run_station() {
     kill -0 "$pid" 2>/dev/null || { ok=0; break; }
     if [ -z "$started" ] && grep -q '^automation: click Virtual_drive_show' "$job/station.log"; then
       started=$(date +%s.%N)
+      release_memory
     fi
     grep -q '^dialog:' "$job/station.log" && { ok=0; break; }
     sleep 0.01
   done
+  release_memory
   sync
   done=$(date +%s.%N)
   awk -v a="$t0" -v b="${started:-$t0}" 'BEGIN { printf "%.3f", b - a }' >"$work/startup"
@@ -107,9 +112,13 @@ one_run() {
   mkdir -p "$out"
   sync
   if [ "$1" = cold ]; then drop_caches; else cat "$drop"/* >/dev/null; fi
-  prime_memory $((2 * bytes + (1 << 30)))
-  local t
+  local t memory=$((2 * bytes + (1 << 30)))
+  case $2 in
+    ours | before) hold_memory $memory ;;   # freed when the job starts, after the station's start-up
+    *) prime_memory $memory ;;
+  esac
   t=$(timed "run_$2")
+  release_memory
   case $2 in
     ours | before) cat "$work/job_seconds" ;;
     *) echo "$t" ;;
