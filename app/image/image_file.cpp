@@ -20,10 +20,6 @@ namespace {
 // Measured on 4 GB sets: 8 MiB chunks copy at full speed and still take well
 // under 50 ms each from a cold disk, so events keep flowing between them.
 constexpr int64_t kChunk = 8 << 20;
-// Reads asked for ahead of the copy, so a cold source streams at the disk's
-// rate instead of one chunk's read at a time (measured: 32 MiB is not enough
-// to keep the disk busy, 64 MiB is; more gains nothing).
-constexpr int64_t kReadAhead = 64 << 20;
 // The page cache's unit: DVD files start at odd 2 KiB sectors as often as not.
 constexpr int64_t kPage = 4096;
 constexpr int64_t kBuffer = 1 << 20;
@@ -46,27 +42,20 @@ private:
   std::string path_;
 };
 
-// Keeps the kernel reading the source ahead of the copy: whenever half of the
-// window is copied, the next stretch up to kReadAhead past the copy is asked
-// for, without waiting for it.
-class ReadAhead {
-public:
-  ReadAhead(int fd, int64_t from, int64_t end) : fd_(fd), asked_(from), end_(end) {
-    posix_fadvise(fd_, from, end - from, POSIX_FADV_SEQUENTIAL);
-    Advance(from);
-  }
-  void Advance(int64_t at) {
-    if (asked_ >= end_ || asked_ - at > kReadAhead / 2) return;
-    const int64_t to = std::min(end_, at + kReadAhead);
-    posix_fadvise(fd_, asked_, to - asked_, POSIX_FADV_WILLNEED);
-    asked_ = to;
-  }
+// Widens the kernel's read-ahead on the source. Measured on 4 GB sets from a
+// cold disk, the kernel's own read-ahead then keeps up with `cp`; will-need
+// windows asked for ahead of the copy made it slower (1.4x), their reads
+// competing with those of the copy.
+void ReadSequentially(int fd, int64_t from, int64_t size) {
+  posix_fadvise(fd, from, size, POSIX_FADV_SEQUENTIAL);
+}
 
-private:
-  int fd_;
-  int64_t asked_;
-  int64_t end_;
-};
+// Starts writing out a piece of the image just copied, without waiting: the
+// disk gets to work at once instead of once the kernel's dirty threshold is
+// reached, and the final flush has less left to do.
+void WriteBehind(int fd, int64_t at, int64_t size) {
+  sync_file_range(fd, at, size, SYNC_FILE_RANGE_WRITE);
+}
 
 // Allocates the file's blocks up to `bytes` at once, its length unchanged:
 // measured on 4 GB images, the data then goes into the page cache about a
@@ -85,10 +74,9 @@ void ReserveBlocks(int fd, int64_t bytes) {
 bool CopyByReadWrite(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset, int64_t size,
                      const std::function<bool(int64_t)>& afterChunk) {
   std::vector<uint8_t> buf(static_cast<size_t>(std::min(size, kBuffer)));
-  ReadAhead ahead(srcFd, srcOffset, srcOffset + size);
+  ReadSequentially(srcFd, srcOffset, size);
   int64_t done = 0;
   while (done < size) {
-    ahead.Advance(srcOffset + done);
     const int64_t chunk = std::min(kChunk, size - done);
     for (int64_t moved = 0; moved < chunk;) {
       const size_t want = static_cast<size_t>(std::min(kBuffer, chunk - moved));
@@ -110,6 +98,7 @@ bool CopyByReadWrite(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset,
       }
       moved += static_cast<int64_t>(want);
     }
+    WriteBehind(dstFd, dstOffset + done, chunk);
     done += chunk;
     if (afterChunk && !afterChunk(chunk)) return false;
   }
@@ -122,10 +111,9 @@ bool CopyRange(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset, int64
                const std::function<bool(int64_t)>& afterChunk) {
   if ((dstOffset - srcOffset) % kPage != 0)
     return CopyByReadWrite(srcFd, srcOffset, dstFd, dstOffset, size, afterChunk);
-  ReadAhead ahead(srcFd, srcOffset, srcOffset + size);
+  ReadSequentially(srcFd, srcOffset, size);
   int64_t done = 0;
   while (done < size) {
-    ahead.Advance(srcOffset + done);
     loff_t in = srcOffset + done, out = dstOffset + done;
     size_t want = static_cast<size_t>(std::min<int64_t>(kChunk, size - done));
     ssize_t r = ::copy_file_range(srcFd, &in, dstFd, &out, want, 0);
@@ -136,6 +124,7 @@ bool CopyRange(int srcFd, int64_t srcOffset, int dstFd, int64_t dstOffset, int64
     }
     if (r < 0) FailIo(errno, "Cannot copy a DVD file into the image");
     if (r == 0) throw vb::RuntimeError(vb::ErrInputPastEnd, "A DVD file is shorter than listed");
+    WriteBehind(dstFd, dstOffset + done, r);
     done += r;
     if (afterChunk && !afterChunk(r)) return false;
   }
