@@ -34,26 +34,26 @@ prime_memory() { touch_memory "$1"; }
 # host by then (a few seconds), and the timed part alone would pay the faults.
 held_memory= holder=
 hold_memory() {
-  local flag
-  flag=$(mktemp -u)
-  touch_memory "$1" "$flag" &
+  held_memory=$(mktemp)   # the holder lives as long as this file
+  touch_memory "$1" "$held_memory" &
   holder=$!
-  while [ ! -s "$flag" ] && kill -0 "$holder" 2>/dev/null; do sleep 0.05; done
-  held_memory=$(cat "$flag" 2>/dev/null || true)
-  rm -f "$flag"
+  while [ ! -s "$held_memory" ] && kill -0 "$holder" 2>/dev/null; do sleep 0.05; done
 }
-release_memory() {
-  [ -n "$holder" ] || return 0
-  [ -z "$held_memory" ] || kill "$held_memory" 2>/dev/null || true
-  wait "$holder" 2>/dev/null || true
+# Lets the memory go without waiting: from any subshell of the holding shell.
+release_memory() { [ -z "$held_memory" ] || rm -f "$held_memory"; }
+# In the holding shell: lets it go and waits until it is free.
+reap_memory() {
+  release_memory
+  [ -z "$holder" ] || wait "$holder" 2>/dev/null || true
   held_memory= holder=
 }
 
-# Touches up to $1 bytes of the free memory and frees it; with a file $2, holds
-# it after writing its process number there, until killed.
+# Touches up to $1 bytes of the free memory and frees it; given a file $2,
+# marks it once the memory is touched and holds the memory while the file is
+# there.
 touch_memory() {
   python3 - "$@" <<'PY'
-import sys, time
+import os, sys, time
 free = 0
 for line in open('/proc/meminfo'):
     if line.startswith('MemFree:'):
@@ -63,13 +63,12 @@ if n > 0:
     b = bytearray(n)
     b[::4096] = b'\1' * len(range(0, n, 4096))
 if len(sys.argv) > 2:
-    import os
-    with open(sys.argv[2] + '.tmp', 'w') as f:
-        f.write(str(os.getpid()))
-    os.rename(sys.argv[2] + '.tmp', sys.argv[2])
+    with open(sys.argv[2], 'w') as f:
+        f.write('held\n')
     parent = os.getppid()
-    while os.getppid() == parent:   # a bench that went away leaves nothing held
-        time.sleep(0.5)
+    # A bench that went away leaves nothing held.
+    while os.path.exists(sys.argv[2]) and os.getppid() == parent:
+        time.sleep(0.05)
 PY
 }
 

@@ -30,7 +30,7 @@ out=$work/out
 pid=
 cleanup() {
   [ -z "$pid" ] || { kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; } || true
-  release_memory
+  reap_memory
   rm -rf "$out" "$job" "$work/drop"
   [ "${KEEP:-0}" = 1 ] || rm -rf "$work/dvd" "$work/dvd.complete"
 }
@@ -118,7 +118,7 @@ one_run() {
     *) prime_memory $memory ;;
   esac
   t=$(timed "run_$2")
-  release_memory
+  reap_memory
   case $2 in
     ours | before) cat "$work/job_seconds" ;;
     *) echo "$t" ;;
