@@ -83,7 +83,6 @@ run_station() {
     grep -q '^dialog:' "$job/station.log" && { ok=0; break; }
     sleep 0.01
   done
-  release_memory
   sync
   done=$(date +%s.%N)
   awk -v a="$t0" -v b="${started:-$t0}" 'BEGIN { printf "%.3f", b - a }' >"$work/startup"
