@@ -72,9 +72,10 @@ bool InPageCache(int fd, int64_t at, int64_t size) {
 // the source was wholly in the page cache as its copy began: the disk gets to
 // work at once instead of once the kernel's dirty threshold is reached, and the
 // final flush has less left to do. From a cold disk the early write-out
-// competes with the copy's own reads (measured on 4 GB sets: 1.07x `cp` with
-// it, 0.73x without), so the kernel's own write-back is left to it. Asked chunk
-// by chunk, the kernel's read-ahead would pass a cold source as cached.
+// competes with the copy's own reads (measured on 4 GB sets: 1.07-1.13x `cp`
+// with it, 0.73-0.92x without), so the kernel's own write-back is left to it.
+// Asked chunk by chunk, the kernel's read-ahead would pass a cold source as
+// cached.
 void WriteBehind(bool sourceCached, int fd, int64_t at, int64_t size) {
   if (sourceCached) sync_file_range(fd, at, size, SYNC_FILE_RANGE_WRITE);
 }
