@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/job_activity.h"
 #include "console/DVD_KEL_main.h"
 #include "console/Set_work_directory.h"
 #include "console/settings_files.h"
@@ -309,6 +310,11 @@ void work_directoryForm::ChangeDrive() {
 }
 
 void work_directoryForm::WorkDirectoryOK() {
+  // The job records into the work folder and builds its image there.
+  if (Set_work_directory().Inside_open != vbFalse && JobUnderWay()) {
+    Refuse("The work directory can not be changed while a job is running!");
+    return;
+  }
   const std::string typed = Text1_->Text();
   if (const std::string why = WorkFolderRefusal(typed); !typed.empty() && !why.empty()) {
     Refuse(why);

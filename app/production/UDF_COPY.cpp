@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/job_activity.h"
 #include "common/keeper_file.h"
 #include "common/main_window_state.h"
 #include "common/production_console.h"
@@ -180,6 +181,11 @@ void UDF_COPYForm::Browse_Click() {
 }
 
 void UDF_COPYForm::OK_Click() {
+  // OK rewrites the writing options and the main button that the job runs on.
+  if (JobUnderWay()) {
+    vb::MsgBox("The DVD image file can not be copied while a job is running!", vb::vbExclamation, "Message");
+    return;
+  }
   auto& copies = UDF_COPY_state();
   auto& session = Keep_copy_info_state();
   auto& props = Advanced_table_state();

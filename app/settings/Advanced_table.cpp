@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
+#include "common/job_activity.h"
 #include "common/job_members.h"
 #include "common/keeper_file.h"
 #include "common/main_window_state.h"
@@ -24,6 +26,8 @@
 namespace {
 
 const char kZeroTimeMessage[] = "Encoding time can not be 00:00:00, please change!";
+const char kCopiesMessage[] = "Please enter 1 to 1000 disc copies!";
+constexpr int kMaxCopies = 1000;
 
 // Marks wrong_letter for every character typed into a time field (backspace
 // too). A non-digit empties the field, as the field's change handling would:
@@ -68,6 +72,40 @@ int32_t CopiesCount(const std::string& text) {
   return static_cast<int32_t>(v);
 }
 
+// What the dialog's load and its box and option handlers write into the job:
+// the members that Cancel leaves as they are.
+struct HandlerEffects {
+  double audioFormat;
+  Flag preview, logoMenu, startReady, writeOnly, writeFlag, loop;
+  std::string tvSetting, setTime, playMode, discSize, audioMode;
+
+  static HandlerEffects Take() {
+    const DVD_KEL_mainState& m = DVD_KEL_main_state();
+    const Advanced_tableState& a = Advanced_table_state();
+    const Confirm_messageState& c = Confirm_message_state();
+    return {m.AudioFormat,       m.Preview_flag,       m.DVD_Menu_activity, m.Start_ready,
+            m.write_only_flag,   a.DVD_write_flag_M,   a.DVD_LOOP_Value,    a.TV_setting,
+            a.Advanced_Set_time, c.Play_mode_message,  c.Disc_size_message, c.Audio_mode_message};
+  }
+  void Restore() const {
+    DVD_KEL_mainState& m = DVD_KEL_main_state();
+    Advanced_tableState& a = Advanced_table_state();
+    Confirm_messageState& c = Confirm_message_state();
+    m.AudioFormat = audioFormat;
+    m.Preview_flag = preview;
+    m.DVD_Menu_activity = logoMenu;
+    m.Start_ready = startReady;
+    m.write_only_flag = writeOnly;
+    a.DVD_write_flag_M = writeFlag;
+    a.DVD_LOOP_Value = loop;
+    a.TV_setting = tvSetting;
+    a.Advanced_Set_time = setTime;
+    c.Play_mode_message = playMode;
+    c.Disc_size_message = discSize;
+    c.Audio_mode_message = audioMode;
+  }
+};
+
 }  // namespace
 
 int CheckValue(double v) { return v == 0 || v == 1 || v == 2 ? static_cast<int>(v) : 0; }
@@ -78,13 +116,7 @@ std::string JobSummaryText(const std::string& setTime, const std::string& audioM
          BitRateText(videoBitRate) + " MPBS" + "      Disc size: " + discSize + "GB";
 }
 
-bool PropertiesLocked() {
-  DVD_KEL_mainState& m = DVD_KEL_main_state();
-  MainWindowControls& w = Main_window_controls();
-  const std::string caption = w.MainButtonCaption();
-  // Stages 1 to 3 keep the caption "New job" on the disabled button.
-  return m.Processing_ID_number != 0 || caption == "Start" || (caption != "New job" && !w.MainButtonEnabled());
-}
+bool PropertiesLocked() { return JobUnderWay(); }
 
 void Advanced_tableForm::Build(QWidget* w) {
   w->setWindowTitle("Properties");
@@ -193,7 +225,7 @@ void Advanced_tableForm::Build(QWidget* w) {
   Text_[4] = new vb::TextBox("Text4", copies);
   Text_[4]->SetText("1");
   Text_[4]->setFixedWidth(Text_[4]->fontMetrics().horizontalAdvance("00000") + 12);
-  UpDown_[1] = new UpDown("UpDown1", 1, 1000, 1, copies);
+  UpDown_[1] = new UpDown("UpDown1", 1, kMaxCopies, 1, copies);
   auto* copyCell = new QHBoxLayout;
   copyCell->setSpacing(1);
   copyCell->addWidget(Text_[4]);
@@ -286,7 +318,12 @@ void Advanced_tableForm::ShowBitRate() {
 void Advanced_tableForm::LoadPropertiesDialog() {
   DVD_KEL_mainState& m = DVD_KEL_main_state();
   wrong_letter = vbFalse;  // a key typed before the last close must not empty the restored fields
-  ApplyInputLock(PropertiesLocked());
+  const bool locked = PropertiesLocked();
+  ApplyInputLock(locked);
+  // The controls take their values through their handlers; a job under way
+  // keeps its own (a "Write" box ticked here would send "Start" back to the
+  // confirmation).
+  const std::optional<HandlerEffects> job = locked ? std::optional(HandlerEffects::Take()) : std::nullopt;
 
   Text_[4]->SetText(m.Write_number_keeper);
   Label11_->SetCaption(m.Encoder_board_type);
@@ -303,6 +340,7 @@ void Advanced_tableForm::LoadPropertiesDialog() {
 
   Advanced_Set_time = TimeFromFields();
   ShowBitRate();
+  if (job) job->Restore();
 }
 
 void Advanced_tableForm::LoadFromSettingsFile() {
@@ -498,6 +536,15 @@ void Advanced_tableForm::ApplyProperties() {
   // Never while a job runs: the planner would free the main button.
   if (PropertiesLocked()) {
     ApplyInputLock(true);
+    return;
+  }
+  // Before anything changes: the job would ask for "Disc:1 of 0" and go on
+  // writing at every "Yes".
+  if (const int32_t n = CopiesCount(Text_[4]->Text()); n < 1 || n > kMaxCopies) {
+    vb::MsgBox(kCopiesMessage, vb::vbExclamation, "Message");
+    SSTab1_->setCurrentIndex(1);
+    Text_[4]->setFocus();
+    Text_[4]->selectAll();
     return;
   }
   DVD_KEL_mainState& m = DVD_KEL_main_state();

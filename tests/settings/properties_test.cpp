@@ -236,13 +236,19 @@ TEST_F(Properties, InputsLockWhileAJobRunsAlsoInAnOpenDialog) {
     for (int n = 1; n <= 4; ++n) w.push_back(a.UpDownN(n));
     return w;
   };
-  struct Case { const char* caption; bool enabled; double stage; bool locked; };
-  for (Case c : {Case{"Start", true, 1, true}, Case{"New job", false, 0, false}, Case{"New job", false, 2, true},
-                 Case{"Writing", false, 4, true}, Case{"Verifying", false, 0, true}, Case{"Record", true, 0, false}}) {
-    SCOPED_TRACE(std::string(c.caption) + " stage " + std::to_string(c.stage));
+  // `job`: the runner holds the station (Freeze_exit), from the confirmation to
+  // the end of the job. The stage alone locks nothing: after "Stop" at "Start"
+  // it stays 1 on an idle station.
+  struct Case { const char* caption; bool enabled; double stage; bool job; bool locked; };
+  for (Case c : {Case{"Start", true, 1, true, true}, Case{"New job", false, 0, false, false},
+                 Case{"New job", false, 2, true, true}, Case{"New job", false, 0, true, true},
+                 Case{"Writing", false, 4, true, true}, Case{"Verifying", false, 0, false, true},
+                 Case{"Record", true, 0, false, false}, Case{"New job", true, 1, false, false}}) {
+    SCOPED_TRACE(std::string(c.caption) + " stage " + std::to_string(c.stage) + (c.job ? " job" : ""));
     m.Command1()->SetCaption(c.caption);
     m.Command1()->setEnabled(c.enabled);
     m.Processing_ID_number = c.stage;
+    m.Freeze_exit = ToFlag(c.job);
     a.temp_check5_Enable = true;
     a.Load();
     for (QWidget* w : inputs()) {
@@ -256,10 +262,12 @@ TEST_F(Properties, InputsLockWhileAJobRunsAlsoInAnOpenDialog) {
   m.Command1()->SetCaption("New job");
   m.Command1()->setEnabled(true);
   m.Processing_ID_number = 0;
+  m.Freeze_exit = vbFalse;
   a.temp_check5_Enable = false;
   a.Show();
   ASSERT_TRUE(a.Command1()->isEnabled());
   m.Processing_ID_number = 2;  // the job runner during stage 2
+  m.Freeze_exit = vbTrue;
   m.Command1()->setEnabled(false);
   vb::WaitWithEvents(20000);
   for (QWidget* w : inputs()) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
@@ -267,10 +275,78 @@ TEST_F(Properties, InputsLockWhileAJobRunsAlsoInAnOpenDialog) {
   EXPECT_FALSE(m.Command1()->isEnabled());
   EXPECT_TRUE(a.IsLoaded());
   m.Processing_ID_number = 0;
+  m.Freeze_exit = vbFalse;
   m.Command1()->setEnabled(true);
   vb::WaitWithEvents(20000);
   EXPECT_TRUE(a.Command1()->isEnabled());
   EXPECT_FALSE(a.Check5()->isEnabled());
+}
+
+// Opening the dialog runs the box and option handlers; a job under way keeps
+// every member they write, through the load and a Cancel. Idle, they stay as
+// the handlers left them.
+TEST_F(Properties, LoadAndCancelLeaveAJobUnderWayAsItWas) {
+  DVD_KEL_mainForm& m = DVD_KEL_main();
+  Advanced_tableForm& a = Advanced_table();
+  // Single play, 3.9GB, PAL, Dolby Digital: all unlike the job below.
+  WriteParameterKeeper(Home(), "ALL", "1", "1", "0", "0");
+  struct Kept {
+    double audio;
+    Flag preview, menu, startReady, writeOnly, writeFlag, loop;
+    std::string tv, time, play, disc, audioText;
+    bool operator==(const Kept&) const = default;
+  };
+  auto kept = [&] {
+    const Confirm_messageState& c = Confirm_message_state();
+    return Kept{m.AudioFormat, m.Preview_flag, m.DVD_Menu_activity, m.Start_ready, m.write_only_flag,
+                a.DVD_write_flag_M, a.DVD_LOOP_Value, a.TV_setting, a.Advanced_Set_time, c.Play_mode_message,
+                c.Disc_size_message, c.Audio_mode_message};
+  };
+  struct Case { const char* name; bool afterOk; bool job; };
+  for (Case c : {Case{"before the first OK", false, true}, Case{"after an OK", true, true},
+                 Case{"idle after an OK", true, false}}) {
+    SCOPED_TRACE(c.name);
+    // Write + Verify of a PCM, Loop, 4.7GB, NTSC job with a logo; the encoder waits at "Start".
+    m.Command1()->SetCaption(c.job ? "Start" : "New job");
+    m.Command1()->setEnabled(true);
+    m.Freeze_exit = ToFlag(c.job);
+    m.Processing_ID_number = c.job ? 1 : 0;
+    m.AudioFormat = 0;
+    m.Preview_flag = vbFalse;
+    m.DVD_Menu_activity = vbTrue;
+    m.Start_ready = vbTrue;
+    m.write_only_flag = vbTrue;
+    a.DVD_write_flag_M = vbTrue;
+    a.DVD_LOOP_Value = vbFalse;
+    a.TV_setting = "NTSC";
+    a.Advanced_Set_time = "00:00:03";
+    Confirm_message_state().Play_mode_message = "Loop";
+    Confirm_message_state().Disc_size_message = "4.7";
+    Confirm_message_state().Audio_mode_message = "PCM";
+    a.advanced_ok_flag = ToFlag(c.afterOk);
+    a.temp_set_time = "00:00:02";
+    a.temp_check1 = 0;
+    a.temp_check2 = 1;
+    a.temp_check3 = 1;
+    a.temp_check4 = 0;
+    a.temp_check5 = 1;  // no sample left: the box's handler would drop the logo menu
+    for (Flag* f : {&a.temp_Option1, &a.temp_Option2, &a.temp_Option3, &a.temp_Option4, &a.temp_Option5,
+                    &a.temp_Option6, &a.temp_Option7, &a.temp_Option8})
+      *f = vbFalse;
+    a.temp_Option2 = a.temp_Option4 = a.temp_Option5 = a.temp_Option7 = vbTrue;
+    const Kept before = kept();
+    a.Show();
+    EXPECT_EQ(a.Check(2)->Value(), c.afterOk ? 1 : 0);
+    a.CancelProperties();
+    EXPECT_FALSE(a.IsLoaded());
+    if (c.job) {
+      EXPECT_TRUE(kept() == before);
+      EXPECT_EQ(m.Start_ready, vbTrue) << "the next press records";
+    } else {
+      EXPECT_EQ(m.Start_ready, vbFalse) << "the Write box's handler ran";
+      EXPECT_EQ(m.AudioFormat, 1);
+    }
+  }
 }
 
 TEST_F(Properties, OkTakesTheParametersAndPlansTheRate) {
@@ -404,17 +480,59 @@ TEST_F(Properties, OkNormalisesTimeAndCopiesTexts) {
     EXPECT_EQ(a.Advanced_Set_time, c.time) << c.h << "|" << c.m << "|" << c.s;
     EXPECT_FALSE(a.IsLoaded());
   }
+}
 
+// The counters take the copies text as the job will count it; a count the
+// up-down button cannot reach is refused before anything changes.
+TEST_F(Properties, OkTakesOneTo1000CopiesAndRefusesTheRest) {
+  Advanced_tableForm& a = Advanced_table();
+  DVD_KEL_mainForm& m = DVD_KEL_main();
+  const int32_t kRefused = -1;
   struct Copies { const char* text; int32_t count; };
-  for (Copies c : {Copies{"3", 3}, Copies{"abc", 0}, Copies{"2.5", 2}, Copies{"3.5", 4}, Copies{" 12x", 12},
-                   Copies{"2147483647", 2147483647}, Copies{"2147483648", 0}, Copies{"-99999999999", 0}}) {
+  for (Copies c : {Copies{"1", 1}, Copies{"1000", 1000}, Copies{"3", 3}, Copies{"2.5", 2}, Copies{"3.5", 4},
+                   Copies{" 12x", 12}, Copies{"0", kRefused}, Copies{"-1", kRefused}, Copies{"1001", kRefused},
+                   Copies{"99999999999", kRefused}, Copies{"abc", kRefused}, Copies{"", kRefused},
+                   Copies{"0.4", kRefused}, Copies{"2147483648", kRefused}}) {
+    SCOPED_TRACE(std::string("copies \"") + c.text + "\"");
+    UDF_COPY_state().Copy_dvd_disc_mum_new = UDF_COPY_state().Copy_dvd_disc_mum_keep_new = 7;
+    UDF_COPY_state().real_copy_num_new = 5;
+    m.Write_number_keeper = "7";
+    a.advanced_ok_flag = vbFalse;
     a.Show();
     a.Text4()->SetText(c.text);
+    if (c.count == kRefused) Answer(vb::vbOK);
     a.ApplyProperties();
-    EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_new, c.count) << c.text;
-    EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_keep_new, c.count) << c.text;
-    EXPECT_EQ(DVD_KEL_main().Write_number_keeper, c.text);
+    if (c.count == kRefused) {
+      ASSERT_FALSE(BoxTexts().empty());
+      EXPECT_EQ(BoxTexts().back(), "Please enter 1 to 1000 disc copies!");
+      EXPECT_EQ(Boxes().back().style, vb::vbExclamation);
+      EXPECT_EQ(Boxes().back().title, "Message");
+      EXPECT_TRUE(a.IsLoaded());
+      EXPECT_EQ(a.SSTab1()->currentIndex(), 1) << "the copies field is shown";
+      EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_new, 7);
+      EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_keep_new, 7);
+      EXPECT_EQ(UDF_COPY_state().real_copy_num_new, 5);
+      EXPECT_EQ(m.Write_number_keeper, "7");
+      EXPECT_EQ(a.advanced_ok_flag, vbFalse);
+      a.Unload();
+    } else {
+      EXPECT_FALSE(a.IsLoaded());
+      EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_new, c.count);
+      EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_keep_new, c.count);
+      EXPECT_EQ(UDF_COPY_state().real_copy_num_new, 0);
+      EXPECT_EQ(m.Write_number_keeper, c.text);
+    }
   }
+
+  // At the preview pause the refusal comes first: no new-job question, the
+  // image still waits.
+  m.Command1()->SetCaption("Record");
+  a.Show();
+  a.Text4()->SetText("0");
+  Answer(vb::vbOK);
+  a.ApplyProperties();
+  EXPECT_EQ(BoxTexts().back(), "Please enter 1 to 1000 disc copies!");
+  EXPECT_EQ(m.Command1()->Caption(), "Record");
 }
 
 TEST_F(Properties, ZeroTimeIsRefusedAtOkAndAtClose) {
