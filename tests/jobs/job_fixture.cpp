@@ -39,6 +39,7 @@ void JobTest::SetUp() {
   // Slow enough for the confirmation's 60 s to leave time for an answer.
   vb::SetTimeScale(50);
   work_directory().work_directory = WorkWin();
+  Job_discs() = JobDiscsState{};
   SeedProductionLog();
   seedRecords_ = LogKinds(LogPath(Home())).size();
   UpdateDiskFreeSpace();
