@@ -47,6 +47,7 @@ struct Step {
   Texts boxes;               // what they show (the erase question is added when the work folder holds files)
   size_t discs = 0;          // disc files written by the step
   Texts log;                 // kinds of the records it adds
+  const char* writing = nullptr;  // the writing stage's status at the end, when given
 };
 
 struct Row {
@@ -71,7 +72,9 @@ const Row kRows[] = {
      .steps = {{.answers = {Y, N}, .boxes = {Disc(1, 2), Disc(2, 2)}, .discs = 1, .log = {"11", "01"}}}},
     {.name = "WriteAndVerifyNoAtDisc2OfThree",
      .options = {.copies = 3, .verify = true},
-     .steps = {{.answers = {Y, N}, .boxes = {Disc(1, 3), Disc(2, 3)}, .discs = 1, .log = {"11", "01"}}}},
+     // Nothing runs on the declined disc: no verification either.
+     .steps = {{.answers = {Y, N}, .boxes = {Disc(1, 3), Disc(2, 3)}, .discs = 1, .log = {"11", "01"},
+                .writing = "Stopped"}}},
     {.name = "WriteNoAtDisc3OfThree",
      .options = {.copies = 3},
      .steps = {{.answers = {Y, Y, N}, .boxes = {Disc(1, 3), Disc(2, 3), Disc(3, 3)}, .discs = 2,
@@ -119,11 +122,12 @@ const Row kRows[] = {
      .steps = {{.kind = Step::StopAtRecord, .answers = {Y}, .boxes = {kNewJob}, .log = {"11"}},
                {.kind = Step::Copy, .copies = 3, .answers = {Y, N}, .boxes = {Disc(1, 3), Disc(2, 3)}, .discs = 1,
                 .log = {"01"}}}},
+    // The copy dialog's OK clears the writing choices; "Preview before writing" stays.
     {.name = "RecordAfterACopySessionWritesThePreviewedImage",
      .options = {.copies = 2, .write = false, .preview = true},
      .steps = {{.kind = Step::Copy, .copies = 2, .answers = {Y, Y}, .boxes = {Disc(1, 2), Disc(2, 2)}, .discs = 2,
                 .log = {"01", "01"}},
-               {.ok = true, .answers = {Y, Y}, .boxes = {Disc(1, 2), Disc(2, 2)}, .discs = 2,
+               {.answers = {Y, Y}, .boxes = {Disc(1, 2), Disc(2, 2)}, .discs = 2,
                 .log = {"11", "01", "01"}}}},
     {.name = "CopySessionsBeforeAndAfterNewJobs",
      .options = {.copies = 2, .verify = true},
@@ -228,6 +232,9 @@ TEST_P(DiscAccounting, EveryDiscAskedForIsWrittenAndCounted) {
     Texts kinds;
     for (size_t r = recordsBefore; r < records.size(); ++r) kinds.push_back(records[r].substr(0, 2));
     EXPECT_EQ(kinds, step.log);
+    if (step.writing) {
+      EXPECT_EQ(m.Label9()->Caption(), step.writing);
+    }
 
     if (i == 0 && row.readDiscs) {
       for (size_t d = discsBefore; d < discs.size(); ++d) {
