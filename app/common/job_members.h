@@ -1,6 +1,7 @@
 // Public members of the start-up dialogs, the job confirmation and the image
 // copy dialog that other subsystems read or write: plain data that outlive
-// the windows their own subsystems build around them.
+// the windows their own subsystems build around them; and the discs of the
+// running job.
 #pragma once
 #include <cstdint>
 #include <string>

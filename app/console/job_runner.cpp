@@ -529,8 +529,14 @@ void JobDriver::StopWaitingEncoder() {
   auto& copies = UDF_COPY_state();
   auto& session = Keep_copy_info_state();
   EncoderConsole& enc = Encoder_console();
-  // A press during the waits below would start a second job inside this one.
+  // A press during the waits below would start a second job inside this one;
+  // the button comes back however the waits end.
   m.Command1()->setEnabled(false);
+  struct Release {
+    ~Release() {
+      if (DVD_KEL_main().IsLoaded()) DVD_KEL_main().Command1()->setEnabled(true);
+    }
+  } release;
   copies.Copy_dvd_disc_mum_new = copies.Copy_dvd_disc_mum_keep_new;
   session.DVD_copy_flag = m.write_only_flag = m.write_only_permit = vbFalse;
   SetStatus(StageReport::Encoding, " ");
@@ -560,6 +566,5 @@ void JobDriver::StopWaitingEncoder() {
   m.Start_ready = m.Freeze_exit = vbFalse;
   MainButton(kButtonFace);
   m.Command1()->SetCaption("New job");
-  m.Command1()->setEnabled(true);
   EndJobDiscs();
 }
