@@ -1,6 +1,7 @@
 // Public members of the start-up dialogs, the job confirmation and the image
 // copy dialog that other subsystems read or write: plain data that outlive
-// the windows their own subsystems build around them.
+// the windows their own subsystems build around them; and the discs of the
+// running job.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -65,5 +66,37 @@ struct UDF_COPYState {
 };
 inline UDF_COPYState& UDF_COPY_state() {
   static UDF_COPYState s;
+  return s;
+}
+
+// What the running job has to write, in one place: its kind, the copies and
+// the actions of each disc, the disc in hand and the operator's answers. The
+// job runner starts and ends it and decides from it whether a further disc
+// follows; the write stage takes each disc (its prompt) and counts it. The copy
+// counters and job flags other windows read are kept in step with it.
+struct JobDiscsState {
+  enum Kind : int { NoJob, NewJob, CopySession };
+  Kind kind = NoJob;
+  // A job runs, or waits at "Start": what windows do meanwhile must not change it.
+  bool runsOrWaits = false;
+  int32_t copies = 0;        // N: the copies asked for (the copy session's count)
+  bool test = false, write = false, verify = false;  // the actions of each disc, in this order
+  int32_t disc = 0;          // k: the disc in hand or the last one done; 0 before the first
+  bool inHand = false;       // disc k was asked for, the operator said Yes, its actions still run
+  bool counted = false;      // the write stage has counted disc k against the copy counters
+  bool declined = false;     // No to a disc prompt: nothing more is written
+  bool imageReady = false;   // a new job's image is built: its further passes only write
+  // The writing choices of the last OK as the job found them; the job's own
+  // steps change them on the way and its end gives them back.
+  Flag okWriteFlag = vbFalse;
+  int16_t okCheck2 = 0;
+
+  // Test alone writes nothing: one disc is tested, whatever the copies.
+  int32_t Discs() const { return write ? copies : 1; }
+  bool LastDisc() const { return disc >= Discs(); }
+  bool MoreDiscs() const { return !declined && !LastDisc(); }
+};
+inline JobDiscsState& Job_discs() {
+  static JobDiscsState s;
   return s;
 }

@@ -80,6 +80,44 @@ void ForgetNewJobCopies() {
   DVD_KEL_main().New_job_finished = vbFalse;
 }
 
+// What a job of `kind` has to write, from the settings of the last OK (or of
+// the copy dialog's OK).
+void BeginJobDiscs(JobDiscsState::Kind kind) {
+  const auto& props = Advanced_table_state();
+  JobDiscsState& plan = Job_discs();
+  plan = JobDiscsState{};
+  plan.kind = kind;
+  plan.okWriteFlag = props.DVD_write_flag_M;
+  plan.okCheck2 = props.temp_check2;
+  if (kind == JobDiscsState::CopySession) {
+    plan.copies = UDF_COPY_state().Copy_dvd_disc_mum_keep;
+    plan.write = true;
+  } else {
+    plan.copies = UDF_COPY_state().Copy_dvd_disc_mum_keep_new;
+    plan.test = props.temp_check1 == 1;
+    // "Preview before writing" writes the image when "Record" is pressed.
+    plan.write = props.temp_check2 == 1 || props.temp_check4 == 1;
+    plan.verify = props.temp_check3 == 1;
+  }
+}
+
+// The job is over, however it ended: the next one starts from the settings of
+// the last OK and from its first disc, and a copy session is not armed again.
+void EndJobDiscs() {
+  JobDiscsState& plan = Job_discs();
+  if (plan.kind != JobDiscsState::NoJob) {
+    Advanced_table_state().DVD_write_flag_M = plan.okWriteFlag;
+    Advanced_table_state().temp_check2 = plan.okCheck2;
+  }
+  if (plan.kind == JobDiscsState::CopySession) {
+    Keep_copy_info_state().DVD_copy_flag = vbFalse;
+    UDF_COPY_state().Copy_dvd_disc_mum = 0;
+    UDF_COPY_state().real_copy_num = 0;
+  }
+  plan = JobDiscsState{};
+  ForgetNewJobCopies();
+}
+
 bool WorkFolderHoldsAFile() {
   const std::string& folder = work_directory().work_directory;
   try {
@@ -122,10 +160,20 @@ std::optional<std::string> WaitForEncoderState(const char* state, const std::str
 
 void JobDriver::RunJob() {
   auto& m = Main();
+  auto& session = Keep_copy_info_state();
   try {
     for (int i = 1; i <= 50; ++i) ImageFileSizes[i] = 0;
-    if (Keep_copy_info_state().DVD_copy_flag == vbFalse && m.New_job_begin == vbFalse && m.Start_ready == vbFalse)
+    if (session.DVD_copy_flag == vbFalse && m.New_job_begin == vbFalse && m.Start_ready == vbFalse) {
       if (!ConfirmNewJob()) return;
+      BeginJobDiscs(JobDiscsState::NewJob);
+    } else if (session.DVD_copy_flag == vbTrue) {
+      BeginJobDiscs(JobDiscsState::CopySession);
+    } else if (Job_discs().kind != JobDiscsState::NewJob) {
+      // An armed job whose discs are not known (its settings changed under
+      // it): it goes on from the settings as they are now.
+      BeginJobDiscs(JobDiscsState::NewJob);
+    }
+    Job_discs().runsOrWaits = true;
     for (;;) {
       const PassEnd end = RunPass();
       if (end == PassEnd::NextDisc) continue;
@@ -143,6 +191,7 @@ void JobDriver::RunJob() {
     } catch (const std::exception& again) {
       NoteTrapCause("end of job", again);
       m.Freeze_exit = vbFalse;
+      EndJobDiscs();
     }
   }
 }
@@ -200,42 +249,52 @@ JobDriver::PassEnd JobDriver::RunPass() {
   auto& props = Advanced_table_state();
   auto& session = Keep_copy_info_state();
   auto& copies = UDF_COPY_state();
+  auto& plan = Job_discs();
 
   m.Test_disk()->SetEnabled(true);
   m.Freeze_exit = vbTrue;
-  if (!session.DVD_copy_file_name.empty() && session.DVD_copy_flag == vbTrue) {
+  // A copy session and the passes after a new job's image only write.
+  const bool writeOnly = plan.kind == JobDiscsState::CopySession || plan.imageReady;
+  if (plan.kind == JobDiscsState::CopySession) {
     m.write_only_flag = m.write_only_permit = vbTrue;
     props.temp_check2 = 1;
-  }
-  if (session.DVD_copy_flag == vbFalse && props.DVD_write_flag_M == vbTrue && m.Preview_flag == vbFalse &&
-      m.Start_ready == vbFalse && m.New_job_begin == vbFalse) {
+  } else if (props.DVD_write_flag_M == vbTrue && m.Preview_flag == vbFalse && m.Start_ready == vbFalse &&
+             m.New_job_begin == vbFalse && plan.disc == 0) {
     m.New_job_finished = vbTrue;
-    copies.real_copy_num_new += 1;
+    plan.disc = 1;
+    copies.real_copy_num_new = 1;
     const std::string text = "Ensure a blank DVD-R disc is inserted into the drive! Disc:" +
-                             keeper::NumberText(copies.real_copy_num_new) + " of " +
-                             keeper::NumberText(copies.Copy_dvd_disc_mum_keep_new);
+                             keeper::NumberText(plan.disc) + " of " + keeper::NumberText(plan.copies);
     if (vb::MsgBox(text, vb::vbYesNo) == vb::vbNo) {
+      plan.declined = true;
       copies.Copy_dvd_disc_mum_new = copies.Copy_dvd_disc_mum_keep_new;
       session.DVD_copy_flag = m.write_only_flag = m.write_only_permit = vbFalse;
       SetStatus(StageReport::Encoding, "Stopped");
       copies.real_copy_num_new = 0;
       m.Freeze_exit = vbFalse;
+      EndJobDiscs();
       return PassEnd::PressEnds;
     }
+    plan.inHand = true;
   }
-  if (session.DVD_copy_flag == vbFalse && props.DVD_write_flag_M == vbTrue && m.New_job_begin == vbTrue) {
-    m.write_only_flag = m.write_only_permit = vbTrue;
-    props.temp_check2 = 1;
+  if (plan.kind == JobDiscsState::NewJob) {
+    // An earlier job's leftover must not turn this one's recording into a write.
+    m.write_only_flag = ToFlag(writeOnly);
+    if (writeOnly) {
+      m.write_only_permit = vbTrue;
+      props.temp_check2 = 1;
+    }
   }
   MainButton(kButtonFace);
   QDir::setCurrent(QString::fromStdString(win::AppHostPath()));
   m.Processing_ID_number = 0;
   m.Encoding_time_stop = m.processing_stop = m.Stop_processing_flag = vbFalse;
 
-  if (m.write_only_flag == vbTrue) {
+  if (writeOnly) {
     if (ImageFileName.empty() && session.DVD_copy_file_name.empty()) {
       SetWorkStatus("You DVD image file is not ready, please create a image file under your work diectory!");
       m.Freeze_exit = vbFalse;
+      plan.runsOrWaits = false;
       return PassEnd::PressEnds;
     }
     return RunDiscStage();
@@ -320,6 +379,9 @@ JobDriver::PassEnd JobDriver::RunRecordingStages() {
     m.Freeze_exit = vbFalse;
     m.New_job_begin = m.New_job_finished = vbTrue;
     UDF_COPY_state().real_copy_num_new = 0;
+    // The job waits for "Record" as an idle station would.
+    Job_discs().imageReady = true;
+    Job_discs().runsOrWaits = false;
     return PassEnd::PressEnds;
   }
   imagePause_ = true;
@@ -331,15 +393,18 @@ JobDriver::PassEnd JobDriver::RunRecordingStages() {
     SetWorkStatus(" ");
     return PassEnd::EndJob;
   }
+  Job_discs().imageReady = true;
   return PassEnd::NextDisc;
 }
 
-// Stage 4: test, write and verify of one disc; NextDisc starts the next pass.
+// Stage 4: test, write and verify of the disc in hand; NextDisc starts the
+// next pass while the job has discs to write.
 JobDriver::PassEnd JobDriver::RunDiscStage() {
   auto& m = Main();
   auto& props = Advanced_table_state();
+  auto& plan = Job_discs();
   if (props.temp_check4 == 1) props.temp_check2 = 1;
-  if (props.temp_check1 == 0 && props.temp_check2 == 0 && props.temp_check3 == 2) {
+  if (!plan.test && !plan.write && !plan.verify) {
     SetStatus(StageReport::DiscWriting, " ");
     return PassEnd::EndJob;
   }
@@ -350,36 +415,21 @@ JobDriver::PassEnd JobDriver::RunDiscStage() {
   m.Command1()->setEnabled(false);
   m.Command2()->setEnabled(true);
 
-  // A write stage that failed in its trap ends the job: its flags would send
-  // the runner round to the same failure again.
+  // A declined disc ends the job, and so does a write stage that failed in
+  // its trap: no further action runs on the disc, no further disc follows.
   auto run = [&m](int action, const char* caption) {
     m.Process_ID = action;
     m.Command1()->SetCaption(caption);
-    return RunWriteStage() != StageOutcome::Failed;
+    return RunWriteStage() == StageOutcome::Done;
   };
-  // The next disc of a new job follows while the write stage keeps the job
-  // open and copies are still to begin, even when a test or the verify of this
-  // pass cleared the writing flag; the next pass's write stage then asks for it.
-  auto furtherDisc = [&m, &props] {
-    if (m.New_job_finished != vbTrue) return false;
-    if (props.DVD_write_flag_M != vbTrue && UDF_COPY_state().Copy_dvd_disc_mum_new <= 0) return false;
-    props.DVD_write_flag_M = vbTrue;
-    return true;
-  };
-  if (props.temp_check1 == 1 && !run(1, "Testing")) return PassEnd::EndJob;
-  if (props.temp_check2 == 1) {
+  if (plan.test && !run(1, "Testing")) return PassEnd::EndJob;
+  if (plan.write) {
     MainButton(kLightCyan);
     if (!run(3, "Writing")) return PassEnd::EndJob;
-    if (props.temp_check3 != 1 && furtherDisc()) return PassEnd::NextDisc;
-    if (props.temp_check3 == 1) props.DVD_write_flag_M = vbFalse;
-    if (Keep_copy_info_state().DVD_copy_flag == vbTrue) return PassEnd::NextDisc;
   }
-  if (props.temp_check3 == 1) {
-    if (!run(2, "Verifying")) return PassEnd::EndJob;
-    if (m.write_counter_flag == vbTrue) props.DVD_write_flag_M = vbTrue;
-    if (furtherDisc()) return PassEnd::NextDisc;
-  }
-  return PassEnd::EndJob;
+  if (plan.verify && !run(2, "Verifying")) return PassEnd::EndJob;
+  plan.inHand = false;
+  return plan.MoreDiscs() ? PassEnd::NextDisc : PassEnd::EndJob;
 }
 
 // A stage before the discs ended the job: its status reads "Stopped".
@@ -403,8 +453,8 @@ void JobDriver::EndJob() {
   m.Test_disk()->SetEnabled(false);
   DVD_DLL_Example().Unload();
   m.Freeze_exit = m.New_job_begin = vbFalse;
-  ForgetNewJobCopies();
   if (Advanced_table_state().temp_check4 == 1) Advanced_table_state().temp_check2 = 0;
+  EndJobDiscs();
 }
 
 void JobDriver::StopJob() {
@@ -417,6 +467,7 @@ void JobDriver::StopJob() {
         m.Command2()->setEnabled(false);
         m.write_only_flag = vbFalse;
         m.Command1()->SetCaption("New job");
+        EndJobDiscs();
       }
       return;
     }
@@ -478,6 +529,14 @@ void JobDriver::StopWaitingEncoder() {
   auto& copies = UDF_COPY_state();
   auto& session = Keep_copy_info_state();
   EncoderConsole& enc = Encoder_console();
+  // A press during the waits below would start a second job inside this one;
+  // the button comes back however the waits end.
+  m.Command1()->setEnabled(false);
+  struct Release {
+    ~Release() {
+      if (DVD_KEL_main().IsLoaded()) DVD_KEL_main().Command1()->setEnabled(true);
+    }
+  } release;
   copies.Copy_dvd_disc_mum_new = copies.Copy_dvd_disc_mum_keep_new;
   session.DVD_copy_flag = m.write_only_flag = m.write_only_permit = vbFalse;
   SetStatus(StageReport::Encoding, " ");
@@ -507,4 +566,5 @@ void JobDriver::StopWaitingEncoder() {
   m.Start_ready = m.Freeze_exit = vbFalse;
   MainButton(kButtonFace);
   m.Command1()->SetCaption("New job");
+  EndJobDiscs();
 }

@@ -16,6 +16,7 @@
 #include "production/DVD_DLL_Example.h"
 #include "production/RecordingStatus.h"
 #include "production/disc_counter.h"
+#include "production/UDF_COPY.h"
 #include "production/recorder_link.h"
 
 namespace {
@@ -89,22 +90,35 @@ void ResetNewJob() {
   copies.Copy_dvd_disc_mum_new = copies.Copy_dvd_disc_mum_keep_new;
 }
 
-// Step 2: a disc of a copy session is counted; false when the operator declined it.
-bool CountCopySessionDisc() {
+// The copy session ends before its next disc: nothing more is written.
+void EndCopySession() {
   auto& main = DVD_KEL_main_state();
   auto& copies = UDF_COPY_state();
-  auto& session = Keep_copy_info_state();
-  ImageFileName = session.DVD_copy_file_name;
-  copies.real_copy_num += 1;
-  if (!AskForBlankDisc(copies.real_copy_num, copies.Copy_dvd_disc_mum_keep)) {
-    copies.Copy_dvd_disc_mum = 0;
-    copies.real_copy_num = 0;
-    session.DVD_copy_flag = main.write_only_flag = main.write_only_permit = vbFalse;
-    Stages().SetStageStatus(StageReport::DiscWriting, "Stopped");
-    Advanced_table_state().temp_check2 = 0;
+  Job_discs().declined = true;
+  Job_discs().inHand = false;
+  copies.Copy_dvd_disc_mum = 0;
+  copies.real_copy_num = 0;
+  Keep_copy_info_state().DVD_copy_flag = main.write_only_flag = main.write_only_permit = vbFalse;
+  Stages().SetStageStatus(StageReport::DiscWriting, "Stopped");
+  Advanced_table_state().temp_check2 = 0;
+}
+
+// Step 2: the next disc of a copy session is asked for and counted; false when
+// the operator declined it.
+bool TakeCopySessionDisc() {
+  auto& main = DVD_KEL_main_state();
+  auto& copies = UDF_COPY_state();
+  auto& plan = Job_discs();
+  plan.disc += 1;
+  plan.counted = false;
+  copies.real_copy_num = plan.disc;
+  if (!AskForBlankDisc(plan.disc, plan.copies)) {
+    EndCopySession();
     return false;
   }
-  if (--copies.Copy_dvd_disc_mum == 0) {
+  plan.inHand = plan.counted = true;
+  copies.Copy_dvd_disc_mum = plan.copies - plan.disc;
+  if (plan.LastDisc()) {
     main.write_only_flag = main.write_only_permit = vbFalse;
     copies.real_copy_num = 0;
     Advanced_table_state().temp_check2 = 0;
@@ -112,33 +126,41 @@ bool CountCopySessionDisc() {
   return true;
 }
 
-// Step 3: the disc counted against the new job's copies; false when declined.
-bool CountNewJobDisc() {
+// Step 3, first form: the write stage asks for the next disc of a new job;
+// false when the operator declined it.
+bool TakeNewJobDisc() {
   auto& main = DVD_KEL_main_state();
   auto& copies = UDF_COPY_state();
   auto& props = Advanced_table_state();
-  if (main.New_job_begin == vbTrue && props.DVD_write_flag_M == vbTrue) {
-    copies.real_copy_num_new += 1;
-    main.write_counter_flag = main.New_job_begin = vbTrue;
-    if (!AskForBlankDisc(copies.real_copy_num_new, copies.Copy_dvd_disc_mum_keep_new)) {
-      copies.Copy_dvd_disc_mum_new = copies.Copy_dvd_disc_mum_keep_new;
-      copies.real_copy_num_new = 0;
-      props.DVD_write_flag_M = vbTrue;
-      main.write_only_flag = main.write_only_permit = main.New_job_begin = vbFalse;
-      main.write_counter_flag = main.Start_ready = main.New_job_finished = vbFalse;
-      Stages().SetStageStatus(StageReport::DiscWriting, "Stopped");
-      props.temp_check2 = 1;
-      return false;
-    }
-    if (--copies.Copy_dvd_disc_mum_new == 0) ResetNewJob();
-    return true;
+  auto& plan = Job_discs();
+  plan.disc += 1;
+  plan.counted = false;
+  copies.real_copy_num_new = plan.disc;
+  main.write_counter_flag = main.New_job_begin = vbTrue;
+  if (!AskForBlankDisc(plan.disc, plan.copies)) {
+    plan.declined = true;
+    copies.Copy_dvd_disc_mum_new = copies.Copy_dvd_disc_mum_keep_new;
+    copies.real_copy_num_new = 0;
+    props.DVD_write_flag_M = vbTrue;
+    main.write_only_flag = main.write_only_permit = main.New_job_begin = vbFalse;
+    main.write_counter_flag = main.Start_ready = main.New_job_finished = vbFalse;
+    Stages().SetStageStatus(StageReport::DiscWriting, "Stopped");
+    props.temp_check2 = 1;
+    return false;
   }
-  if (main.New_job_begin == vbFalse) {
-    main.New_job_begin = vbTrue;
-    copies.Copy_dvd_disc_mum_new -= 1;
-  }
-  if (props.temp_check1 != 1 && copies.Copy_dvd_disc_mum_new == 0) ResetNewJob();
+  plan.inHand = true;
   return true;
+}
+
+// The disc in hand counted against the new job's copies, once, whichever of
+// its actions comes first; the last one readies the counters for the next job.
+void CountNewJobDisc() {
+  auto& plan = Job_discs();
+  if (plan.counted) return;
+  plan.counted = true;
+  DVD_KEL_main_state().New_job_begin = vbTrue;
+  UDF_COPY_state().Copy_dvd_disc_mum_new = plan.copies - plan.disc;
+  if (plan.LastDisc()) ResetNewJob();
 }
 
 // Steps 4 to 6: the action and its outcome; returns the work-status text shown.
@@ -177,25 +199,13 @@ std::string RunAction(int action) {
   return line;
 }
 
-// Step 7 for a write after a failure: the retry box; true for Yes.
+// Step 7 for a write after a failure: the retry box for the disc in hand;
+// true for Yes.
 bool OfferRetry() {
-  auto& copies = UDF_COPY_state();
-  auto& session = Keep_copy_info_state();
+  const auto& plan = Job_discs();
   const std::string text =
       "Writing failed! Ensure a blank DVD-R disc is inserted into the drive! Do you want try again? ";
-  if (session.DVD_copy_flag == vbTrue) {
-    double number = copies.real_copy_num;
-    if (number == 0) {
-      number = copies.Copy_dvd_disc_mum_keep;
-      session.DVD_copy_flag = vbFalse;
-    }
-    return vb::MsgBox(text + DiscText(number, copies.Copy_dvd_disc_mum_keep), vb::vbYesNo) == vb::vbYes;
-  }
-  const bool last = copies.real_copy_num_new == 0;
-  double number = last ? copies.Copy_dvd_disc_mum_keep_new : copies.real_copy_num_new;
-  bool yes = vb::MsgBox(text + DiscText(number, copies.Copy_dvd_disc_mum_keep_new), vb::vbYesNo) == vb::vbYes;
-  if (last) DVD_KEL_main_state().New_job_finished = vbFalse;
-  return yes;
+  return vb::MsgBox(text + DiscText(plan.disc, plan.copies), vb::vbYesNo) == vb::vbYes;
 }
 
 StageOutcome Trap(const std::exception& e) {
@@ -267,10 +277,23 @@ void RecordImageToDisc(int32_t drive, Flag test) {
     int32_t bus = 0, id = 0, known = 0;
     Try([&] { known = rec.GetRecorderInfo(drive, vendor, sizeof vendor, product, sizeof product, &bus, &id); });
     if (known != 1) {
+      // The recording already runs: it is cancelled before the box holds the
+      // station, and one that could not be cancelled counts as it ends.
+      int32_t cancelled = 0;
+      Try([&] { cancelled = rec.CancelRecording(drive); });
       vb::MsgBox("Unable to query recorder!", vb::vbOKOnly);
-      // The recording already runs: it is not left to write on unwatched.
-      Try([&] { rec.CancelRecording(drive); });
       main.exit_code = -1;
+      if (cancelled == 0) {
+        int32_t percent = 0, state = ReadRecordingState(drive, &percent);
+        while (state == LeadIn || state == Writing || state == LeadOut) {
+          PollPause();
+          state = ReadRecordingState(drive, &percent);
+        }
+        if (state == Finished) {
+          Try([&] { rec.EjectDrive(drive); });
+          main.exit_code = 0;
+        }
+      }
       main.end_processing = vbTrue;
       return;
     }
@@ -369,14 +392,29 @@ void VerifyDiscAgainstImage(int32_t drive) {
 
 StageOutcome RunWriteStage() {
   auto& main = DVD_KEL_main_state();
-  auto& copies = UDF_COPY_state();
   auto& session = Keep_copy_info_state();
+  auto& plan = Job_discs();
   auto& report = Stages();
   try {
     report.SetStageStatus(StageReport::DiscWriting, "Processing...");
     main.exit_code = -1;
-    if (session.DVD_copy_flag == vbTrue && !CountCopySessionDisc()) return StageOutcome::Refused;
-    if (!CountNewJobDisc()) return StageOutcome::Refused;
+    const bool copySession = plan.kind == JobDiscsState::CopySession;
+    if (copySession) {
+      ImageFileName = session.DVD_copy_file_name;
+      if (!plan.inHand) {
+        // Nothing would reach a disc: no blank disc is asked for, no write logged.
+        if (!IsDiscImageFile(ImageFileName)) {
+          vb::MsgBox("The DVD image file " + ImageFileName + " can not be opened, no disc has been written!",
+                     vb::vbExclamation, "Message");
+          EndCopySession();
+          return StageOutcome::Refused;
+        }
+        if (!TakeCopySessionDisc()) return StageOutcome::Refused;
+      }
+    } else {
+      if (!plan.inHand && !TakeNewJobDisc()) return StageOutcome::Refused;
+      CountNewJobDisc();
+    }
 
     const int action = int(main.Process_ID);
     for (;;) {
@@ -391,14 +429,9 @@ StageOutcome RunWriteStage() {
       main.exit_code = -1;
       main.end_processing = vbFalse;
     }
-    if (action != WriteAction && copies.Copy_dvd_disc_mum == 0) session.DVD_copy_flag = vbFalse;
-    if (main.exit_code == 0) {
-      if (session.DVD_copy_flag == vbTrue) {
-        if (copies.Copy_dvd_disc_mum == 0) session.DVD_copy_flag = vbFalse;
-      } else if (copies.real_copy_num_new == 0) {
-        main.New_job_finished = vbFalse;
-      }
-    }
+    // A copy session writes only: its last disc ends it, written or not.
+    if (copySession && plan.LastDisc()) session.DVD_copy_flag = vbFalse;
+    if (!copySession && plan.LastDisc()) main.New_job_finished = vbFalse;
     Production_console().Delay(2000);
     main.exit_code = -1;
     main.end_processing = vbFalse;

@@ -9,9 +9,11 @@
 #include "common/stage_outcome.h"
 #include "common/vbtypes.h"
 
-// Done: the action ran (its result is in Label9 and the work-status line);
-// Refused: the operator said No to the disc prompt; Failed: the error trap
-// ("Interal error Writing-001.", JobAbortFlag -1).
+// The disc is the one in hand of Job_discs(); when none is, the stage asks for
+// the next. Done: the action ran (its result is in Label9 and the work-status
+// line); Refused: the operator said No to the disc prompt, or the copy
+// session's image cannot be opened (no disc follows either way); Failed: the
+// error trap ("Interal error Writing-001.", JobAbortFlag -1).
 StageOutcome RunWriteStage();
 
 // Records (or with `test`, test-writes) ImageFileName on the recorder; sets

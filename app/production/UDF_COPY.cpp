@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 
 #include "common/job_activity.h"
@@ -66,9 +67,12 @@ std::string ImageSizeText(const std::string& winPath) {
   }
 }
 
-void SelectImageToCopy() {
+namespace {
+
+// The Open dialog for an image: the chosen path up to its NUL, or nothing when
+// cancelled.
+std::optional<std::string> ChooseImage() {
   auto& copies = UDF_COPY_state();
-  auto& session = Keep_copy_info_state();
   vb::FileDialogRequest req;
   if (copies.Copy_file_open_flag == vbTrue) {
     req.initialDir = copies.Copy_temp_text_name;
@@ -83,11 +87,45 @@ void SelectImageToCopy() {
   req.title = " Select your dvi file !";
   req.filter = "DVD Image Files (*.dvi)|*.dvi";
   std::optional<std::string> chosen = vb::GetOpenFileNameA(req);
+  if (!chosen) return std::nullopt;
+  return chosen->substr(0, chosen->find('\0'));
+}
+
+}  // namespace
+
+bool IsDiscImageFile(const std::string& winPath) {
+  // A regular file only: a folder, a device or a pipe is never opened.
+  if (winPath.empty() || !win::FileExists(winPath)) return false;
+  try {
+    win::File f = win::File::OpenRead(winPath);
+    uint8_t s[16] = {};
+    // The ISO 9660 primary volume descriptor at sector 16.
+    if (f.ReadAt(int64_t(16) * 2048, s, 7) == 7 && s[0] == 1 && std::memcmp(s + 1, "CD001", 5) == 0 && s[6] == 1)
+      return true;
+    // The UDF anchor volume descriptor pointer at sector 256: tag 2, naming its own sector.
+    if (f.ReadAt(int64_t(256) * 2048, s, 16) == 16 && s[0] == 2 && s[1] == 0 &&
+        (uint32_t(s[12]) | uint32_t(s[13]) << 8 | uint32_t(s[14]) << 16 | uint32_t(s[15]) << 24) == 256)
+      return true;
+  } catch (const std::exception&) {
+    // Unreadable: no image.
+  }
+  return false;
+}
+
+void SelectImageToCopy() {
+  auto& copies = UDF_COPY_state();
+  auto& session = Keep_copy_info_state();
+  std::optional<std::string> chosen = ChooseImage();
   if (!chosen) {
     session.DVD_copy_flag = vbFalse;
     return;
   }
-  std::string path = chosen->substr(0, chosen->find('\0'));
+  if (!IsDiscImageFile(*chosen)) {
+    vb::MsgBox("Please choose an existing DVD image file!", vb::vbExclamation, "Message");
+    session.DVD_copy_flag = vbFalse;
+    return;
+  }
+  const std::string& path = *chosen;
   Production_console().ShowSessionImage(path);
   session.DVD_copy_file_name = path;
   session.DVD_copy_flag = vbTrue;
@@ -167,17 +205,12 @@ void UDF_COPYForm::OnLoad() {
   Text1()->SetText(DVD_KEL_main_state().Copy_number_keeper);
 }
 
+// Only OK arms a session: the pick stays in the dialog until then.
 void UDF_COPYForm::Browse_Click() {
-  auto& session = Keep_copy_info_state();
-  ProductionConsole& console = Production_console();
-  SelectImageToCopy();
-  if (session.DVD_copy_flag == vbFalse) return;
-  std::string last = console.LastImageName();
-  if (session.DVD_copy_file_name.empty() && last.empty()) return;
-  if (session.DVD_copy_file_name.empty()) session.DVD_copy_file_name = last;
-  if (last.empty()) console.SetLastImageName(session.DVD_copy_file_name);
-  ShowImage(session.DVD_copy_file_name);
-  Label6()->SetCaption(ImageSizeText(session.DVD_copy_file_name));
+  std::optional<std::string> chosen = ChooseImage();
+  if (!chosen || chosen->empty()) return;
+  ShowImage(*chosen);
+  Label6()->SetCaption(ImageSizeText(*chosen));
 }
 
 void UDF_COPYForm::OK_Click() {
@@ -189,11 +222,11 @@ void UDF_COPYForm::OK_Click() {
   auto& copies = UDF_COPY_state();
   auto& session = Keep_copy_info_state();
   auto& props = Advanced_table_state();
-  // The session writes the image the dialog shows, and only an image that is
-  // there, in a sensible number of copies.
+  // The session writes the image the dialog shows, and only a disc image that
+  // is there, in a sensible number of copies.
   const std::string shown = win::JoinPath(Label4()->Caption(), Label2()->Caption());
   const double n = CopyCount(Text1()->Text());
-  if (Label2()->Caption().empty() || !win::FileExists(shown) || n < 1 || n > kMaxCopies) {
+  if (Label2()->Caption().empty() || !IsDiscImageFile(shown) || n < 1 || n > kMaxCopies) {
     vb::MsgBox("Please choose an existing DVD image file and 1 to 1000 disc copies!", vb::vbExclamation, "Message");
     return;
   }
@@ -209,6 +242,8 @@ void UDF_COPYForm::OK_Click() {
   copies.Copy_file_open_flag = vbFalse;
   DVD_KEL_main_state().Copy_number_keeper = Text1()->Text();
   session.DVD_copy_file_name = shown;
+  // The image window's empty name takes the chosen image, as a choice did.
+  if (Production_console().LastImageName().empty()) Production_console().SetLastImageName(shown);
   copies.Copy_dvd_disc_mum = int32_t(n);
   copies.Copy_dvd_disc_mum_keep = int32_t(n);
   session.DVD_copy_flag = vbTrue;
@@ -216,7 +251,5 @@ void UDF_COPYForm::OK_Click() {
   Unload();
 }
 
-void UDF_COPYForm::Cancel_Click() {
-  Keep_copy_info_state().DVD_copy_flag = vbFalse;
-  Unload();
-}
+// The station stays as it was: a session armed before stays armed.
+void UDF_COPYForm::Cancel_Click() { Unload(); }

@@ -40,9 +40,13 @@ private:
 };
 inline UDF_COPYForm& UDF_COPY() { return vb::Instance<UDF_COPYForm>(); }
 
-// The Open dialog for an image to copy; fills Keep_copy_info's choice and the
-// dialog's remembered texts.
+// The session-type page's choice of an image to copy: the Open dialog; a disc
+// image fills Keep_copy_info's choice and the dialog's remembered texts, any
+// other file is refused with a message, as a cancel.
 void SelectImageToCopy();
+// A regular file that starts as a disc image does: the ISO 9660 primary volume
+// descriptor at sector 16 or the UDF anchor at sector 256.
+bool IsDiscImageFile(const std::string& winPath);
 // " 4500 MB" for a file of 4,500,000,000 bytes; empty when it cannot be measured.
 std::string ImageSizeText(const std::string& winPath);
 // The copies text as a number: its leading numeric part, halves to even; 0

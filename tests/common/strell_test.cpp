@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -139,4 +140,12 @@ void NameHeldElsewhere::Release() {
   ::close(release_[0]);
   ::close(release_[1]);
   pid_ = -1;
+}
+
+void WriteTinyDiscImage(const std::string& hostPath, size_t sectors) {
+  std::string bytes(std::max<size_t>(sectors, 17) * 2048, '\0');
+  bytes[16 * 2048] = 1;
+  bytes.replace(16 * 2048 + 1, 5, "CD001");
+  bytes[16 * 2048 + 6] = 1;
+  std::ofstream(hostPath, std::ios::binary | std::ios::trunc) << bytes;
 }

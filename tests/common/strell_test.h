@@ -81,3 +81,7 @@ int RunCommand(const std::string& cmd, std::string* out = nullptr);
 // folder) to its ready main window; `hostHome` is its program folder, whose
 // free space decides whether the small-disk question is answered.
 std::string StartUpSteps(const std::string& hostHome);
+
+// A file that starts as the station's disc images do (the ISO 9660 primary
+// volume descriptor at sector 16), `sectors` of 2048 bytes long (17 at least).
+void WriteTinyDiscImage(const std::string& hostPath, size_t sectors = 17);

@@ -107,9 +107,19 @@ TEST_F(StartUp, PagesChainAndKeepTheirChoices) {
   Keep_copy_info().Option2()->SetValue(true);
   const std::string image = Tmp() + "/old.dvi";
   WriteAll(image, "image");
+  // A file that is no disc image is refused, as a cancel.
+  AnswerFile(Win(image));
+  Answer(vb::vbOK);
+  Keep_copy_info().Command1()->click();
+  EXPECT_EQ(BoxTexts().back(), "Please choose an existing DVD image file!");
+  EXPECT_EQ(Keep_copy_info_state().DVD_copy_flag, vbFalse);
+  EXPECT_EQ(UDF_COPY_state().Copy_file_open_flag, vbFalse);
+  Set_region_code().Command1()->click();
+  Keep_copy_info().Option2()->SetValue(true);
+  WriteTinyDiscImage(image);
   AnswerFile(Win(image));
   Keep_copy_info().Command1()->click();
-  EXPECT_EQ(script_.fileLog.size(), 2u);
+  EXPECT_EQ(script_.fileLog.size(), 3u);
   EXPECT_EQ(Keep_copy_info_state().DVD_copy_flag, vbTrue);
   EXPECT_EQ(Keep_copy_info_state().DVD_copy_file_name, Win(image));
   EXPECT_EQ(UDF_COPY_state().Copy_file_open_flag, vbTrue);

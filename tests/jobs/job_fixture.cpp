@@ -39,6 +39,7 @@ void JobTest::SetUp() {
   // Slow enough for the confirmation's 60 s to leave time for an answer.
   vb::SetTimeScale(50);
   work_directory().work_directory = WorkWin();
+  Job_discs() = JobDiscsState{};
   SeedProductionLog();
   seedRecords_ = LogKinds(LogPath(Home())).size();
   UpdateDiskFreeSpace();
@@ -97,6 +98,20 @@ void JobTest::At(std::function<bool()> when, std::function<void()> action) {
 std::vector<std::string> JobTest::NewLogKinds() const {
   std::vector<std::string> all = LogKinds(LogPath(Home()));
   return {all.begin() + std::min(seedRecords_, all.size()), all.end()};
+}
+
+std::vector<std::string> JobTest::LogRecords() const {
+  std::ifstream in(LogPath(Home()), std::ios::binary);
+  std::string all{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::string> out;
+  for (size_t at = 0; at + 16 <= all.size(); at += 16) {
+    auto bcd = [&](size_t i) { return unsigned(uint8_t(all[at + i]) >> 4) * 10 + (uint8_t(all[at + i]) & 15); };
+    char text[32];
+    std::snprintf(text, sizeof text, "%02x:%u", unsigned(uint8_t(all[at + 12])),
+                  bcd(13) * 10000 + bcd(14) * 100 + bcd(15));
+    out.push_back(text);
+  }
+  return out;
 }
 
 std::vector<std::string> JobTest::WrittenDiscs() const {

@@ -35,6 +35,9 @@ protected:
   // The kinds of the production-log records added since the fixture began
   // ("11" image created, "10" image stopped, "01" disc written, "00" failed).
   std::vector<std::string> NewLogKinds() const;
+  // Every record of the production log as "kind:count" ("01:7"), in file order.
+  std::vector<std::string> LogRecords() const;
+  size_t SeedRecords() const { return seedRecords_; }
   // Written discs of the file-backed drive, in order.
   std::vector<std::string> WrittenDiscs() const;
   std::vector<std::string> StageTexts();

@@ -1,6 +1,7 @@
 // Pictures of the main window through a whole job, for a person to look at:
 // idle, the confirmation, the encoder waiting at "Start", the recording, the
-// navigation files, the image, the preview pause, the discs and the end. Run
+// navigation files, the image, the preview pause, the discs, the end and
+// Stop's wait for the encoder in the next job. Run
 // with STRELL_SCREENSHOT_DIR set, under a virtual screen:
 //   STRELL_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a
 //   build/bin/test_jobs --gtest_filter='JobScreens.*'
@@ -54,6 +55,7 @@ TEST_F(JobScreens, MainWindowInEveryStage) {
     take(stage == 4 && RecordingStatus().IsLoaded() && m.Command1()->Caption() == "Writing", m.Window(),
          "job_7_writing");
     take(stage == 4 && m.Command1()->Caption() == "Verifying", m.Window(), "job_8_verifying");
+    take(m.StatusBar2()->SimpleText() == "Please wait... ", m.Window(), "job_10_stop_waits_for_the_encoder");
   });
   watch.start(2);
   Answer(vb::vbYes);
@@ -68,6 +70,14 @@ TEST_F(JobScreens, MainWindowInEveryStage) {
   m.Command1()->click();
   shot(m.Window(), "job_9_done");
   EXPECT_EQ(WrittenDiscs().size(), 2u);
+
+  // The next job, stopped while the encoder waits at "Start": the main button
+  // is held while Stop starts and stops the encoder.
+  Answer(vb::vbYes);  // the erase question
+  m.Command1()->click();
+  ASSERT_EQ(m.Command1()->Caption(), "Start");
+  m.Command2()->click();
+  EXPECT_TRUE(taken.count("job_10_stop_waits_for_the_encoder"));
 }
 
 }  // namespace

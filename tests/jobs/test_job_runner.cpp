@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Jobs, JobScenario, ::testing::ValuesIn(kScenarios),
 TEST_F(JobTest, CopySessionWritesEveryCopyOfTheChosenImage) {
   auto& m = DVD_KEL_main();
   const std::string image = Tmp() + "/Earlier.dvi";
-  std::ofstream(image) << std::string(2048 * 300, 'd');
+  WriteTinyDiscImage(image, 300);
   Choose({.copies = 1});
   Keep_copy_info_state().DVD_copy_flag = vbTrue;
   Keep_copy_info_state().DVD_copy_file_name = Win(image);

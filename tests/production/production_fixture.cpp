@@ -81,6 +81,7 @@ void ProductionTest::SetUp() {
   Advanced_table_state() = Advanced_tableState{};
   UDF_COPY_state() = UDF_COPYState{};
   Keep_copy_info_state() = Keep_copy_infoState{};
+  Job_discs() = JobDiscsState{};
   DVD_copy_right_state().SN_number = "12345";
   JobAbortFlag = 0;
   ImageFileName = "C:\\Work\\movie.dvi";

@@ -98,11 +98,19 @@ TEST_F(ProductionScreens, WritingAndCopyDialog) {
   std::ofstream(image) << "x";
   fs::resize_file(image, 2048 * 12000);
   ImageFileName = Win(image);
-  UDF_COPY_state().Copy_dvd_disc_mum_keep_new = 2;
-  UDF_COPY_state().Copy_dvd_disc_mum_new = 2;
 
   DVD_KEL_main().Show();
   ShowProductionTotals();
+  // After the window's load, which sets the default job.
+  UDF_COPY_state().Copy_dvd_disc_mum_keep_new = 2;
+  UDF_COPY_state().Copy_dvd_disc_mum_new = 2;
+  UDF_COPY_state().real_copy_num_new = 1;
+  // Disc 1 of 2, asked for by the runner.
+  Job_discs().kind = JobDiscsState::NewJob;
+  Job_discs().copies = 2;
+  Job_discs().write = true;
+  Job_discs().disc = 1;
+  Job_discs().inHand = true;
   DVD_DLL_Example().Load();
   DVD_KEL_main_state().Process_ID = 3;
   EXPECT_EQ(RunWriteStage(), StageOutcome::Done);

@@ -87,9 +87,13 @@ protected:
     ProductionTest::SetUp();
     fs::create_directories(Tmp() + "/old");
     image_ = Tmp() + "/old/earlier.dvi";
-    std::ofstream(image_) << "image";
+    WriteTinyDiscImage(image_);
     fs::resize_file(image_, 2500000000);
     DVD_KEL_main_state().Copy_number_keeper = "1";
+  }
+  std::vector<std::string> NewRecordsOfLog() const {
+    auto all = LogRecords();
+    return {all.begin() + long(seedRecords_), all.end()};
   }
   std::string image_;
 };
@@ -108,13 +112,17 @@ TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
   EXPECT_EQ(dlg.Label2()->Caption(), "");
   EXPECT_EQ(script_.fileLog.back().title, " Select your dvi file !");
 
+  // Browse alone arms nothing: the pick stays in the dialog.
   AnswerFile(Win(image_));
   dlg.Browse_Click();
   EXPECT_EQ(dlg.Label2()->Caption(), "earlier.dvi");
   EXPECT_EQ(dlg.Label4()->Caption(), Win(Tmp() + "/old"));
   EXPECT_EQ(dlg.Label6()->Caption(), " 2500 MB");
-  EXPECT_EQ(Console().sessionImage, Win(image_));
-  EXPECT_EQ(Console().lastImage, Win(image_)) << "the image window's empty name takes the choice";
+  EXPECT_EQ(session.DVD_copy_flag, vbFalse);
+  EXPECT_EQ(session.DVD_copy_file_name, "\\") << "as the dialog's load left it";
+  EXPECT_EQ(copies.Copy_file_open_flag, vbFalse);
+  EXPECT_EQ(Console().lastImage, "");
+  EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "New job");
 
   // Nothing valid: a copy count out of range changes nothing.
   for (const char* count : {"", "0", "1001", "abc"}) {
@@ -123,8 +131,28 @@ TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
     dlg.OK_Click();
     EXPECT_TRUE(dlg.IsLoaded()) << count;
     EXPECT_EQ(copies.Copy_dvd_disc_mum, 0) << count;
+    EXPECT_EQ(session.DVD_copy_flag, vbFalse) << count;
     EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "New job") << count;
   }
+  // Nor a file that is no disc image: a text file under an image's name, a
+  // folder, a file that is gone.
+  const std::string text = Tmp() + "/old/notes.dvi", folder = Tmp() + "/old/folder.dvi";
+  std::ofstream(text) << std::string(300 * 2048, 't');
+  fs::create_directories(folder);
+  dlg.Text1()->SetText("2");
+  for (const std::string& bad : {text, folder, Tmp() + "/old/gone.dvi"}) {
+    AnswerFile(Win(bad));
+    dlg.Browse_Click();
+    Answer(1);
+    dlg.OK_Click();
+    EXPECT_EQ(BoxTexts().back(), "Please choose an existing DVD image file and 1 to 1000 disc copies!") << bad;
+    EXPECT_TRUE(dlg.IsLoaded()) << bad;
+    EXPECT_EQ(session.DVD_copy_flag, vbFalse) << bad;
+    EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "New job") << bad;
+  }
+  EXPECT_TRUE(NewRecordsOfLog().empty());
+  AnswerFile(Win(image_));
+  dlg.Browse_Click();
   Advanced_table_state().temp_check1 = Advanced_table_state().temp_check2 = 1;
   dlg.UpDown1()->setValue(-3);
   EXPECT_EQ(dlg.Text1()->Text(), "3");
@@ -141,6 +169,7 @@ TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
   EXPECT_EQ(Advanced_table_state().temp_check2, 0);
   EXPECT_EQ(Advanced_table_state().temp_check3, 2);
   EXPECT_EQ(DVD_KEL_main_state().Copy_number_keeper, "3");
+  EXPECT_EQ(Console().lastImage, Win(image_)) << "the image window's empty name takes the choice";
 
   // Opened again: the stored texts, and the image rebuilt from them.
   session.DVD_copy_file_name.clear();
@@ -149,15 +178,21 @@ TEST_F(CopyDialog, BrowseAndOkArmACopySession) {
   EXPECT_EQ(dlg.Label6()->Caption(), " 2500 MB");
   EXPECT_EQ(dlg.Text1()->Text(), "3");
   EXPECT_EQ(session.DVD_copy_file_name, Win(image_));
+  // Cancel, even after a Browse, leaves the armed session as it was.
+  AnswerFile(Win(text));
+  dlg.Browse_Click();
   dlg.Cancel_Click();
-  EXPECT_EQ(session.DVD_copy_flag, vbFalse);
+  EXPECT_FALSE(dlg.IsLoaded());
+  EXPECT_EQ(session.DVD_copy_flag, vbTrue);
+  EXPECT_EQ(session.DVD_copy_file_name, Win(image_));
+  EXPECT_EQ(copies.Copy_dvd_disc_mum, 3);
   EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "Copy");
 }
 
 TEST_F(CopyDialog, TheSessionWritesTheImageShown) {
   auto& session = Keep_copy_info_state();
   std::string built = Tmp() + "/old/built.dvi";
-  std::ofstream(built) << "built";
+  WriteTinyDiscImage(built);
   // The wizard picked one image, the window built another: the dialog shows
   // the built one, and that is the one the session writes.
   UDF_COPY_state().Copy_file_open_flag = vbTrue;

@@ -2,11 +2,15 @@
 // against Label9, the work-status line, the log records, the counters and the
 // tray.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "production/DVD_DLL_Example.h"
 #include "production/New_writer.h"
 #include "production/RecordingStatus.h"
 #include "production_fixture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,6 +25,21 @@ protected:
     ProductionTest::SetUp();
     DVD_DLL_Example().Load();
     recorder.calls.clear();
+    // The only copy of a new job, asked for by the runner before the recording.
+    InHand(1, 1);
+  }
+
+  // Disc `disc` of a new job of `copies`, asked for and taken.
+  static void InHand(int32_t disc, int32_t copies, bool counted = false) {
+    auto& plan = Job_discs();
+    plan = JobDiscsState{};
+    plan.kind = JobDiscsState::NewJob;
+    plan.copies = copies;
+    plan.write = true;
+    plan.disc = disc;
+    plan.inHand = true;
+    plan.counted = counted;
+    UDF_COPY_state().Copy_dvd_disc_mum_keep_new = copies;
   }
 
   StageOutcome Run(int action) {
@@ -113,9 +132,8 @@ TEST_F(WriteStageTest, OneDiscOutcomes) {
 
 TEST_F(WriteStageTest, ProgressTextsAndTotals) {
   UDF_COPY_state().real_copy_num_new = 2;
-  UDF_COPY_state().Copy_dvd_disc_mum_keep_new = 3;
-  UDF_COPY_state().Copy_dvd_disc_mum_new = 2;
-  DVD_KEL_main_state().New_job_begin = vbTrue;  // a disc after the first: no prompt in this form
+  UDF_COPY_state().Copy_dvd_disc_mum_new = 1;
+  InHand(2, 3, true);  // taken and counted at an earlier action of this disc
   recorder.records = {{1, {{2}, {4, 37}, {4, 37}, {4, 80}, {3}, {3}, {5}}}};
   Run(3);
   const auto& w = Report().work;
@@ -128,7 +146,7 @@ TEST_F(WriteStageTest, ProgressTextsAndTotals) {
   EXPECT_TRUE(has("Writing, 80% complete...      Disc:2 of 3"));
   EXPECT_TRUE(has("Performing Lead Out, this will take several minutes."));
   EXPECT_EQ(Console().burned, " 1");
-  EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_new, 2) << "counted in the first form only";
+  EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_new, 1) << "a disc is counted once";
 
   // A test write shows no disc numbers; the last disc shows the total twice.
   TearDown();
@@ -202,25 +220,74 @@ TEST_F(WriteStageTest, CancelRules) {
   EXPECT_EQ(Report().stage4.back(), "Finished");
 }
 
-TEST_F(WriteStageTest, UnqueryableRecorderCancelsTheStartedRecording) {
-  recorder.records = {{1, {{2}, {4, 10}}}};
-  recorder.infoResult = 0;
-  Answer(1);
-  Answer(7);
-  Run(3);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Unable to query recorder!", kRetry}));
-  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"load 0", "record 0 C:\\Work\\movie.dvi", "cancel", "eject 0"}));
-  EXPECT_EQ(Report().stage4.back(), "Not completed");
-  EXPECT_EQ(NewRecords(), std::vector<std::string>{"00:1"});
+// A recorder that cannot be queried once its recording runs: the recording is
+// cancelled before the box holds the station; one the library cannot cancel
+// counts as it ends.
+TEST_F(WriteStageTest, UnqueryableRecorder) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> cancelResults;
+    Polls polls;
+    std::vector<int> answers;
+    std::vector<std::string> boxes, calls, logged;
+    std::string label9;
+  } cases[] = {
+      {"cancelled: a failed write", {1}, {{2}, {4, 10}}, {1, 7}, {"Unable to query recorder!", kRetry},
+       {"load 0", "record 0 C:\\Work\\movie.dvi", "cancel", "eject 0"}, {"00:1"}, "Not completed"},
+      {"not cancelled and finished: written", {0}, {{4, 60}, {3}, {5}}, {1}, {"Unable to query recorder!"},
+       {"load 0", "record 0 C:\\Work\\movie.dvi", "cancel", "eject 0", "eject 0"}, {"01:1"}, "Finished"},
+      {"not cancelled and failed", {0}, {{4, 60}, {-22}}, {1, 7}, {"Unable to query recorder!", kRetry},
+       {"load 0", "record 0 C:\\Work\\movie.dvi", "cancel", "eject 0"}, {"00:1"}, "Not completed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    recorder.records = {{1, c.polls}};
+    recorder.infoResult = 0;
+    recorder.cancelResults.assign(c.cancelResults.begin(), c.cancelResults.end());
+    std::vector<std::string> callsAtBox;
+    script_.onBoxAnswered = [&](const vb::ShownBox& box, int) {
+      if (box.text == "Unable to query recorder!") callsAtBox = recorder.calls;
+    };
+    for (int a : c.answers) Answer(a);
+    Run(3);
+    script_.onBoxAnswered = nullptr;
+    EXPECT_EQ(BoxTexts(), c.boxes);
+    ASSERT_FALSE(callsAtBox.empty());
+    EXPECT_EQ(callsAtBox.back(), "cancel") << "the cancel comes before the box";
+    EXPECT_EQ(recorder.calls, c.calls);
+    EXPECT_EQ(Report().stage4.back(), c.label9);
+    EXPECT_EQ(NewRecords(), c.logged);
+  }
 }
 
+// A copy session asks for disc 1 to M of its own, whatever a new job's
+// counters say, and ends at its last disc or at the first No.
 TEST_F(WriteStageTest, CopySessionOfThreeDiscs) {
   auto& copies = UDF_COPY_state();
   auto& session = Keep_copy_info_state();
-  session.DVD_copy_flag = vbTrue;
-  session.DVD_copy_file_name = "D:\\Old\\earlier.dvi";
-  copies.Copy_dvd_disc_mum = copies.Copy_dvd_disc_mum_keep = 3;
-  Advanced_table_state().temp_check2 = 1;
+  std::string image;
+  auto begin = [&](int32_t done) {
+    image = Tmp() + "/earlier.dvi";
+    WriteTinyDiscImage(image);
+    auto& plan = Job_discs();
+    plan = JobDiscsState{};
+    plan.kind = JobDiscsState::CopySession;
+    plan.copies = 3;
+    plan.write = true;
+    plan.disc = done;
+    session.DVD_copy_flag = vbTrue;
+    session.DVD_copy_file_name = Win(image);
+    copies.Copy_dvd_disc_mum = 3 - done;
+    copies.Copy_dvd_disc_mum_keep = 3;
+    copies.real_copy_num = done;
+    Advanced_table_state().temp_check2 = 1;
+  };
+  begin(0);
+  // A new job's leftovers: they neither ask nor count here.
+  copies.real_copy_num_new = 1;
+  copies.Copy_dvd_disc_mum_new = copies.Copy_dvd_disc_mum_keep_new = 2;
   std::vector<std::string> progress;
   for (int disc = 1; disc <= 3; ++disc) {
     SCOPED_TRACE(disc);
@@ -228,29 +295,50 @@ TEST_F(WriteStageTest, CopySessionOfThreeDiscs) {
     recorder.records = {{1, {{2}, {4, 50}, {4, 50}, {5}}}};
     Answer(6);
     EXPECT_EQ(Run(3), StageOutcome::Done);
+    Job_discs().inHand = false;  // the runner's part: the disc's actions are done
     EXPECT_EQ(BoxTexts().back(), "Ensure a blank DVD-R disc is inserted into the drive! Disc:" + std::to_string(disc) + " of 3");
+    EXPECT_EQ(copies.Copy_dvd_disc_mum, 3 - disc);
+    EXPECT_EQ(copies.real_copy_num, disc == 3 ? 0 : disc) << "the last disc's number is back to 0";
     progress.push_back(Report().work[std::find_if(Report().work.begin(), Report().work.end(), [](auto& t) {
                                         return t.rfind("Writing, ", 0) == 0;
                                       }) - Report().work.begin()]);
     Report().work.clear();
   }
-  EXPECT_EQ(ImageFileName, "D:\\Old\\earlier.dvi");
+  EXPECT_EQ(BoxTexts().size(), 3u);
+  EXPECT_EQ(ImageFileName, Win(image));
   EXPECT_EQ(progress, (std::vector<std::string>{"Writing, 50% complete...      Disc:1 of 3",
                                                  "Writing, 50% complete...      Disc:2 of 3",
                                                  "Writing, 50% complete...      Disc:3 of 3"}));
   EXPECT_EQ(session.DVD_copy_flag, vbFalse) << "the session ends after its last disc";
-  EXPECT_EQ(copies.Copy_dvd_disc_mum, 0);
-  EXPECT_EQ(copies.real_copy_num, 0);
+  EXPECT_EQ(copies.real_copy_num_new, 1);
+  EXPECT_EQ(copies.Copy_dvd_disc_mum_new, 2);
   EXPECT_EQ(NewRecords(), (std::vector<std::string>{"01:1", "01:2", "01:3"}));
+
+  // The last disc fails twice: both retry boxes number it 3 of 3, and the
+  // session lasts until its retries end.
+  TearDown();
+  SetUp();
+  begin(2);
+  recorder.records = {{-22, {}}, {-22, {}}};
+  for (int a : {6, 6, 7}) Answer(a);
+  std::vector<Flag> armedAtRetry;
+  script_.onBoxAnswered = [&](const vb::ShownBox& box, int) {
+    if (box.text.rfind("Writing failed!", 0) == 0) armedAtRetry.push_back(session.DVD_copy_flag);
+  };
+  EXPECT_EQ(Run(3), StageOutcome::Done);
+  script_.onBoxAnswered = nullptr;
+  const std::string retry =
+      "Writing failed! Ensure a blank DVD-R disc is inserted into the drive! Do you want try again? Disc:3 of 3";
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"Ensure a blank DVD-R disc is inserted into the drive! Disc:3 of 3", retry, retry}));
+  EXPECT_EQ(armedAtRetry, (std::vector<Flag>{vbTrue, vbTrue}));
+  EXPECT_EQ(session.DVD_copy_flag, vbFalse);
+  EXPECT_EQ(NewRecords(), (std::vector<std::string>{"00:1", "00:2"}));
 
   // No at the disc prompt ends the session: nothing written or logged.
   TearDown();
   SetUp();
-  session.DVD_copy_flag = vbTrue;
-  session.DVD_copy_file_name = "D:\\Old\\earlier.dvi";
-  copies.Copy_dvd_disc_mum = copies.Copy_dvd_disc_mum_keep = 3;
-  copies.real_copy_num = 1;
-  Advanced_table_state().temp_check2 = 1;
+  begin(1);
   Answer(7);
   EXPECT_EQ(Run(3), StageOutcome::Refused);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ensure a blank DVD-R disc is inserted into the drive! Disc:2 of 3"});
@@ -258,57 +346,96 @@ TEST_F(WriteStageTest, CopySessionOfThreeDiscs) {
   EXPECT_EQ(session.DVD_copy_flag, vbFalse);
   EXPECT_EQ(copies.Copy_dvd_disc_mum, 0);
   EXPECT_EQ(Advanced_table_state().temp_check2, 0);
+  EXPECT_TRUE(Job_discs().declined);
   EXPECT_TRUE(recorder.calls.empty());
   EXPECT_TRUE(NewRecords().empty());
+
+  // An image that cannot be opened when a disc is due ends the session with
+  // its message: no blank disc is asked for, no failed write is logged.
+  for (const char* name : {"notes.dvi", "folder.dvi", "gone.dvi"}) {
+    SCOPED_TRACE(name);
+    TearDown();
+    SetUp();
+    begin(0);
+    const std::string bad = Tmp() + "/" + name;
+    if (bad.find("notes") != std::string::npos) std::ofstream(bad) << std::string(300 * 2048, 't');
+    if (bad.find("folder") != std::string::npos) fs::create_directories(bad);
+    session.DVD_copy_file_name = Win(bad);
+    Answer(1);
+    EXPECT_EQ(Run(3), StageOutcome::Refused);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The DVD image file " + Win(bad) +
+                                                   " can not be opened, no disc has been written!"});
+    EXPECT_EQ(script_.log.back().style, 48);
+    EXPECT_EQ(session.DVD_copy_flag, vbFalse);
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_TRUE(NewRecords().empty());
+  }
 }
 
-TEST_F(WriteStageTest, NewJobPromptsAndResets) {
+// A new job's discs: each asked for once before its first action and counted
+// once, whichever actions it has; the last one readies the counters for the
+// next job at once.
+TEST_F(WriteStageTest, NewJobPromptsAndCounts) {
   auto& main = DVD_KEL_main_state();
   auto& copies = UDF_COPY_state();
   auto& props = Advanced_table_state();
-  // The second of two copies: the prompt, then the job reset at the last one.
-  main.New_job_begin = vbTrue;
-  props.DVD_write_flag_M = vbTrue;
-  copies.real_copy_num_new = 1;
-  copies.Copy_dvd_disc_mum_new = 1;
-  copies.Copy_dvd_disc_mum_keep_new = 2;
-  main.write_only_flag = main.Start_ready = vbTrue;
-  recorder.records = {{1, {{2}, {4, 50}, {5}}}};
-  Answer(6);
-  Run(3);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ensure a blank DVD-R disc is inserted into the drive! Disc:2 of 2"});
-  EXPECT_EQ(main.New_job_begin, vbFalse);
-  EXPECT_EQ(main.write_only_flag, vbFalse);
-  EXPECT_EQ(main.Start_ready, vbFalse);
-  EXPECT_EQ(copies.real_copy_num_new, 0);
-  EXPECT_EQ(copies.Copy_dvd_disc_mum_new, 2);
-  EXPECT_EQ(props.temp_check2, 1);
+  struct Case {
+    const char* name;
+    int32_t disc, copies;      // the runner's disc 1 in hand, or the disc done before
+    bool inHand;
+    std::vector<int> actions;  // this disc's calls, in order
+    std::vector<std::string> boxes;
+    int32_t realAfter, toBeginAfter;
+    Flag beginAfter;
+  } cases[] = {
+      {"the runner's disc 1 of 2, tested, written, verified", 1, 2, true, {1, 3, 2}, {}, 1, 1, vbTrue},
+      {"disc 2 of 2, written and verified: counted once", 1, 2, false, {3, 2},
+       {"Ensure a blank DVD-R disc is inserted into the drive! Disc:2 of 2"}, 0, 2, vbFalse},
+      {"disc 2 of 3, tested and written", 1, 3, false, {1, 3},
+       {"Ensure a blank DVD-R disc is inserted into the drive! Disc:2 of 3"}, 2, 1, vbTrue},
+      {"the only copy, tested before its write", 1, 1, true, {1, 3}, {}, 0, 1, vbFalse},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    InHand(c.disc, c.copies);
+    Job_discs().inHand = c.inHand;
+    props.temp_check1 = 1;
+    copies.real_copy_num_new = c.disc;
+    copies.Copy_dvd_disc_mum_new = c.inHand ? c.copies : c.copies - c.disc;
+    for (size_t i = 0; i < c.boxes.size(); ++i) Answer(6);
+    for (int action : c.actions) {
+      recorder.records.push_back({1, {{2}, {4, 50}, {5}}});
+      recorder.verifies.push_back({1, {{6}, {6, 50}, {7}}});
+      EXPECT_EQ(Run(action), StageOutcome::Done) << action;
+      EXPECT_EQ(copies.real_copy_num_new, c.realAfter) << action;
+      EXPECT_EQ(copies.Copy_dvd_disc_mum_new, c.toBeginAfter) << action;
+    }
+    EXPECT_EQ(BoxTexts(), c.boxes);
+    EXPECT_EQ(main.New_job_begin, c.beginAfter);
+    EXPECT_EQ(NewRecords().size(), 1u) << "one write";
+  }
 
-  // No at that prompt: the counters go back and nothing is written.
+  // No at the prompt: the counters go back, nothing is written, the disc is declined.
   TearDown();
   SetUp();
-  main.New_job_begin = vbTrue;
+  InHand(1, 2);
+  Job_discs().inHand = false;
   props.DVD_write_flag_M = vbTrue;
   copies.real_copy_num_new = 1;
   copies.Copy_dvd_disc_mum_new = 1;
-  copies.Copy_dvd_disc_mum_keep_new = 2;
   Answer(7);
   EXPECT_EQ(Run(3), StageOutcome::Refused);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ensure a blank DVD-R disc is inserted into the drive! Disc:2 of 2"});
   EXPECT_EQ(Report().stage4.back(), "Stopped");
   EXPECT_EQ(copies.Copy_dvd_disc_mum_new, 2);
   EXPECT_EQ(copies.real_copy_num_new, 0);
   EXPECT_EQ(props.DVD_write_flag_M, vbTrue);
+  EXPECT_TRUE(Job_discs().declined);
+  EXPECT_FALSE(Job_discs().MoreDiscs());
   EXPECT_TRUE(recorder.calls.empty());
-
-  // A test write before the write of the only copy keeps the counters for it.
-  TearDown();
-  SetUp();
-  props.temp_check1 = 1;
-  recorder.records = {{1, {{2}, {5}}}};
-  Run(1);
-  EXPECT_EQ(main.New_job_begin, vbTrue);
-  EXPECT_EQ(copies.Copy_dvd_disc_mum_new, 0);
-  EXPECT_EQ(props.DVD_write_flag_M, vbFalse);
+  EXPECT_TRUE(NewRecords().empty());
 }
 
 TEST_F(WriteStageTest, RecorderSelection) {
