@@ -265,7 +265,9 @@ TEST_P(DiscAccounting, EveryDiscAskedForIsWrittenAndCounted) {
   for (size_t r = 0; r < records.size(); ++r) {
     const std::string kind = records[r].substr(0, 2);
     const unsigned count = unsigned(std::stoul(records[r].substr(3)));
-    if (r >= SeedRecords() && last.count(kind)) EXPECT_EQ(count, last[kind] + 1) << records[r];
+    if (r >= SeedRecords() && last.count(kind)) {
+      EXPECT_EQ(count, last[kind] + 1) << records[r];
+    }
     last[kind] = count;
   }
 }
