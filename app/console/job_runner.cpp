@@ -80,6 +80,23 @@ void ForgetNewJobCopies() {
   DVD_KEL_main().New_job_finished = vbFalse;
 }
 
+// A production log that cannot be opened ends the job before its discs, which
+// could not be counted: the operator is told which file it is, and the windows
+// say that no disc was written.
+bool ProductionLogOpens(void (*logStep)()) {
+  try {
+    logStep();
+    return true;
+  } catch (const ProductionLogUnusable& e) {
+    NoteTrapCause("production log", e);
+    ReportUnusableProductionLog();
+    SetStatus(StageReport::DiscWriting, "Stopped");
+    SetWorkStatus("No disc was written: the production log " + ProductionLogName() + " can not be opened!");
+    JobAbortFlag = -1;
+    return false;
+  }
+}
+
 bool WorkFolderHoldsAFile() {
   const std::string& folder = work_directory().work_directory;
   try {
@@ -306,7 +323,7 @@ JobDriver::PassEnd JobDriver::RunRecordingStages() {
   m.Label10()->SetCaption(" ");
   SetStatus(StageReport::DiscImage, "Finished");
   SetWorkStatus(" DVD image file has been created!");
-  LogImageCreated();
+  if (!ProductionLogOpens(LogImageCreated)) return PassEnd::EndJob;
 
   if (m.Preview_flag == vbTrue) {
     SetWorkStatus("You can preview your DVD on hard drive,Before writing a DVD-R disc.");
@@ -343,6 +360,7 @@ JobDriver::PassEnd JobDriver::RunDiscStage() {
     SetStatus(StageReport::DiscWriting, " ");
     return PassEnd::EndJob;
   }
+  if (props.temp_check2 == 1 && !ProductionLogOpens(CheckProductionLogOpens)) return PassEnd::EndJob;
   DVD_DLL_Example().Load();
   if (m.NO_drive_flag == vbTrue) return PassEnd::EndJob;
   m.Processing_ID_number = 4;

@@ -39,6 +39,19 @@ void Step(const char* what, F f) {
   PassOverFailure(("start-up, " + std::string(what)).c_str(), f);
 }
 
+// A production-log step: a log that cannot be opened is told, then passed over
+// as any failing step.
+void LogStep(const char* what, void (*logStep)()) {
+  Step(what, [&] {
+    try {
+      logStep();
+    } catch (const ProductionLogUnusable&) {
+      ReportUnusableProductionLog();
+      throw;
+    }
+  });
+}
+
 // The job summary of the bottom status bar for the default job.
 std::string JobSummary(const std::string& audio, int32_t videoBitRate) {
   return " Encoding time: 02:00:00      Audio mode: " + audio + "      Bit rate: " + BitRateText(videoBitRate) +
@@ -235,8 +248,8 @@ void InitMainWindow() {
     m.Preview_flag = vbTrue;
 
   LogFilePosition = 1;
-  Step("production log", [] { SeedProductionLog(); });
-  Step("production totals", [] { ShowProductionTotals(); });
+  LogStep("production log", SeedProductionLog);
+  LogStep("production totals", ShowProductionTotals);
 
   m.Write_number_keeper = "1";
   Step("free space", [] { UpdateDiskFreeSpace(); });
