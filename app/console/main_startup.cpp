@@ -1,5 +1,6 @@
 #include "console/main_startup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/job_members.h"
@@ -9,6 +10,7 @@
 #include "console/Set_work_directory.h"
 #include "console/settings_files.h"
 #include "console/startup_dialogs.h"
+#include "formats/halv_project.h"
 #include "formats/val.h"
 #include "image/image_file.h"
 #include "platform/vb_error.h"
@@ -64,9 +66,8 @@ void StartUpToTheLinks(DVD_KEL_mainForm& m, bool station) {
   if (station) {
     const std::string encoderFolder =
         ReadRegistryValue(win::HKEY_LOCAL_MACHINE, kEncoderSoftwareKey, kEncoderSoftwareValue);
-    if (!RefreshProjectFile(encoderFolder))
-      vb::MsgBox("Strell_DVD can not find HvVencCtrl.halv,you will use default HALV file.", vb::vbExclamation,
-                 "Message");
+    if (const std::string refused = RefreshProjectFile(encoderFolder); !refused.empty())
+      vb::MsgBox(refused, vb::vbExclamation, "Message");
   }
 
   // The folder the start-up pages chose; without them (the window loaded on
@@ -174,17 +175,29 @@ std::string RecordingPath(const std::string& folder) {
   return folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + "DVD_kel.vob";
 }
 
-bool RefreshProjectFile(const std::string& encoderFolder) {
+std::string RefreshProjectFile(const std::string& encoderFolder) {
   const std::string installed = encoderFolder + "\\HvVencCtrl.halv";
   std::vector<uint8_t> bytes;
   try {
     bytes = win::ReadWholeFile(installed);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "strell-dvd: %s: %s\n", installed.c_str(), e.what());
-    return false;
+    return "Strell_DVD can not find HvVencCtrl.halv,you will use default HALV file.";
+  }
+  // A damaged copy would replace a good working file and fail every job under
+  // the working file's name.
+  int32_t check = halv::WrongSize;
+  if (bytes.size() == halv::kFileSize) {
+    halv::Image image{};
+    std::copy(bytes.begin(), bytes.end(), image.begin());
+    check = halv::Validate(image);
+  }
+  if (check != halv::Ok) {
+    std::fprintf(stderr, "strell-dvd: %s: not a valid project file (code %d)\n", installed.c_str(), check);
+    return "Strell-DVD can not use the damaged project file\n" + installed + "\nIt will use its default HALV file.";
   }
   win::WriteFileAtomic(ProjectFilePath(), bytes.data(), bytes.size());
-  return true;
+  return {};
 }
 
 void InitMainWindow() {
