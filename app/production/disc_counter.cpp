@@ -36,9 +36,12 @@ bool g_unusableReported = false;
 
 int OpenLogFile(const char* path, int flags, mode_t mode) {
   const int fd = win::OpenRegularFile(path, flags, mode);
-  if (path != LogHostPath()) return fd;
-  if (fd >= 0) g_unusableReported = false;
-  else if (errno != ENOENT || (flags & O_CREAT)) g_logOpenError = errno;
+  const int err = errno;
+  if (path == LogHostPath()) {
+    if (fd >= 0) g_unusableReported = false;
+    else if (err != ENOENT || (flags & O_CREAT)) g_logOpenError = err;
+  }
+  errno = err;
   return fd;
 }
 
