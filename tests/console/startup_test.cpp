@@ -398,6 +398,43 @@ TEST_F(StartUp, MainWindowStartUpFailures) {
   EXPECT_FALSE(m.IsLoaded());
 }
 
+// A damaged installed project file never replaces the working one: the start
+// says which file is damaged and goes on with the working file, patched.
+TEST_F(StartUp, DamagedInstalledProjectFileLeavesTheWorkingOne) {
+  const std::string installed = Home() + "/drive_c/Quorm/KQ-200/HvVencCtrl.halv";
+  const std::string good = ReadAll(installed);
+  ASSERT_EQ(good.size(), halv::kFileSize);
+  std::string wrongSum = good;
+  wrongSum[100] = char(wrongSum[100] + 1);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"truncated", good.substr(0, 2000)}, {"empty", ""}, {"checksum", wrongSum}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The working file of an earlier run, marked in a byte no check reads.
+    std::string working = good;
+    working[27] = 'K';
+    WriteAll(Home() + "/Encoder.halv", working);
+    WriteAll(installed, c.bytes);
+    auto& m = DVD_KEL_main();
+    m.StartEncoder = [&m] { m.Encoder_init_first = vbTrue; };
+    Answer(vb::vbOK);
+    m.Show();
+    EXPECT_EQ(BoxTexts().back(), "Strell-DVD can not use the damaged project file\nC:\\Quorm\\KQ-200\\HvVencCtrl.halv"
+                                 "\nIt will use its default HALV file.");
+    EXPECT_TRUE(m.Visible());
+    const std::string now = ReadAll(Home() + "/Encoder.halv");
+    ASSERT_EQ(now.size(), halv::kFileSize);
+    EXPECT_EQ(now[27], 'K') << "the working file was replaced";
+    halv::Image image{};
+    std::copy(now.begin(), now.end(), image.begin());
+    EXPECT_EQ(halv::Validate(image), 0);
+    EXPECT_EQ(ReadAll(installed), c.bytes);
+    vb::Form::UnloadAllForTests();
+  }
+}
+
 TEST_F(StartUp, ShutdownRefusedDuringAJobElseSavesAndEndsThroughTheNotice) {
   auto& m = DVD_KEL_main();
   const std::string keeper = Home() + "/parameter_keeper";
