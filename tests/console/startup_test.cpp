@@ -20,6 +20,7 @@
 #include "platform/win_dll.h"
 #include "platform/win_paths.h"
 #include "production/UDF_COPY.h"
+#include "production/disc_counter.h"
 #include "settings/Advanced_table.h"
 #include "settings/Logo_choice.h"
 #include "strell_test.h"
@@ -433,6 +434,39 @@ TEST_F(StartUp, DamagedInstalledProjectFileLeavesTheWorkingOne) {
     EXPECT_EQ(ReadAll(installed), c.bytes);
     vb::Form::UnloadAllForTests();
   }
+}
+
+// A production log that cannot be opened is said at start-up, once, by name;
+// the start goes on with blank totals.
+TEST_F(StartUp, AProductionLogThatCannotBeOpenedIsSaidOnce) {
+  const std::string log = Home() + "/drive_c/SDSCT104";
+  const std::string said =
+      "Strell-DVD can not open its production log\nC:\\SDSCT104\nNo disc will be written until it can be opened!";
+  fs::remove(log);
+  fs::create_directory(log);
+  auto& m = DVD_KEL_main();
+  m.StartEncoder = [&m] { m.Encoder_init_first = vbTrue; };
+  Answer(vb::vbOK);
+  m.Show();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{said});
+  EXPECT_TRUE(m.Visible());
+  EXPECT_EQ(m.Label16()->Caption(), "");
+  EXPECT_EQ(m.Label18()->Caption(), "");
+  EXPECT_THROW(LogImageCreated(), ProductionLogUnusable);
+  ReportUnusableProductionLog();
+  EXPECT_EQ(BoxTexts().size(), 1u) << "said once";
+
+  // Mended, then lost again: said again.
+  fs::remove(log);
+  fs::copy_file(Home() + "/DiscCounter", log);
+  ShowProductionTotals();
+  EXPECT_NE(m.Label18()->Caption(), "");
+  fs::remove(log);
+  fs::create_directory(log);
+  EXPECT_THROW(ShowProductionTotals(), ProductionLogUnusable);
+  Answer(vb::vbOK);
+  ReportUnusableProductionLog();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{said, said}));
 }
 
 TEST_F(StartUp, ShutdownRefusedDuringAJobElseSavesAndEndsThroughTheNotice) {
