@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/regular_file.h"
 #include "platform/vb_error.h"
 #include "platform/win_paths.h"
 
@@ -31,6 +32,7 @@ int NumberOf(int err) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ENXIO:  // not a regular file (OpenRegularFile)
     case ETXTBSY: return vb::ErrPathFileAccess;
     case EMFILE:
     case ENFILE: return vb::ErrFileAlreadyOpen;
@@ -40,7 +42,7 @@ int NumberOf(int err) {
 }
 
 [[noreturn]] void Fail(int err, const std::string& what) {
-  throw vb::RuntimeError(NumberOf(err), what + ": " + std::strerror(err));
+  throw vb::RuntimeError(NumberOf(err), what + ": " + (err == ENXIO ? "not a regular file" : std::strerror(err)));
 }
 
 // Host path of an existing object, spelled as stored; 53 (or 76 for an
@@ -96,18 +98,15 @@ File::~File() { Close(); }
 File File::OpenRead(std::string_view winPath) {
   File f;
   f.host_ = ExistingHost(winPath);
-  f.fd_ = ::open(f.host_.c_str(), O_RDONLY | O_CLOEXEC);
+  f.fd_ = OpenRegularFile(f.host_.c_str(), O_RDONLY);
   if (f.fd_ < 0) Fail(errno, "Cannot open " + std::string(winPath));
-  struct stat st;
-  if (fstat(f.fd_, &st) == 0 && S_ISDIR(st.st_mode))
-    throw vb::RuntimeError(vb::ErrPathFileAccess, "Is a folder: " + std::string(winPath));
   return f;
 }
 
 File File::OpenReadWrite(std::string_view winPath) {
   File f;
   f.host_ = ExistingHost(winPath);
-  f.fd_ = ::open(f.host_.c_str(), O_RDWR | O_CLOEXEC);
+  f.fd_ = OpenRegularFile(f.host_.c_str(), O_RDWR);
   if (f.fd_ < 0) Fail(errno, "Cannot open " + std::string(winPath));
   return f;
 }

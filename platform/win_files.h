@@ -21,6 +21,8 @@ public:
   File& operator=(const File&) = delete;
   ~File();
 
+  // Both take only a regular file (75 for a folder, a FIFO or a device) and
+  // never wait on what stands under the name (OpenRegularFile).
   static File OpenRead(std::string_view winPath);      // never creates
   static File OpenReadWrite(std::string_view winPath); // existing file only
   // A new empty file under the name (CREATE_ALWAYS): whatever stood there, a

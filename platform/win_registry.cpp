@@ -1,12 +1,13 @@
 #include "platform/win_registry.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "platform/drive_table.h"
+#include "platform/regular_file.h"
 
 namespace win {
 namespace {
@@ -98,7 +99,10 @@ Store Load(const std::string& wantKey) {
   Store s;
   // The folder as the environment names it now, without preparing it: the
   // encoder manager library reads the store too, with a state of its own.
-  std::ifstream in(drives::ProgramFolder() + "/registry.txt", std::ios::binary);
+  // A store that cannot be read holds no key, as a missing one.
+  std::string text;
+  win::ReadRegularFile(drives::ProgramFolder() + "/registry.txt", &text);
+  std::istringstream in(text);
   std::string line, key;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "platform/vb_app.h"
 #include "platform/vb_error.h"
 #include "platform/vb_events.h"
@@ -166,8 +167,8 @@ int Prepare(const SHFILEOPSTRUCTA& op, Paths* p) {
 }
 
 int CopyFile(const SHFILEOPSTRUCTA& op, const Paths& p) {
-  int src = ::open(p.srcHost.c_str(), O_RDONLY | O_CLOEXEC);
-  if (src < 0) return CodeOf(errno);
+  int src = OpenRegularFile(p.srcHost.c_str(), O_RDONLY);
+  if (src < 0) return errno == EISDIR || errno == ENXIO ? DE_INVALIDFILES : CodeOf(errno);
   struct stat ss;
   ::fstat(src, &ss);
 

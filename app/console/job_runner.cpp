@@ -118,6 +118,23 @@ void EndJobDiscs() {
   ForgetNewJobCopies();
 }
 
+// A production log that cannot be opened ends the job before its discs, which
+// could not be counted: the operator is told which file it is, and the windows
+// say that no disc was written.
+bool ProductionLogOpens(void (*logStep)()) {
+  try {
+    logStep();
+    return true;
+  } catch (const ProductionLogUnusable& e) {
+    NoteTrapCause("production log", e);
+    ReportUnusableProductionLog();
+    SetStatus(StageReport::DiscWriting, "Stopped");
+    SetWorkStatus("No disc was written: the production log " + ProductionLogName() + " can not be opened!");
+    JobAbortFlag = -1;
+    return false;
+  }
+}
+
 bool WorkFolderHoldsAFile() {
   const std::string& folder = work_directory().work_directory;
   try {
@@ -365,7 +382,7 @@ JobDriver::PassEnd JobDriver::RunRecordingStages() {
   m.Label10()->SetCaption(" ");
   SetStatus(StageReport::DiscImage, "Finished");
   SetWorkStatus(" DVD image file has been created!");
-  LogImageCreated();
+  if (!ProductionLogOpens(LogImageCreated)) return PassEnd::EndJob;
 
   if (m.Preview_flag == vbTrue) {
     SetWorkStatus("You can preview your DVD on hard drive,Before writing a DVD-R disc.");
@@ -408,6 +425,7 @@ JobDriver::PassEnd JobDriver::RunDiscStage() {
     SetStatus(StageReport::DiscWriting, " ");
     return PassEnd::EndJob;
   }
+  if (plan.write && !ProductionLogOpens(CheckProductionLogOpens)) return PassEnd::EndJob;
   DVD_DLL_Example().Load();
   if (m.NO_drive_flag == vbTrue) return PassEnd::EndJob;
   m.Processing_ID_number = 4;

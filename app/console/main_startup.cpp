@@ -1,5 +1,6 @@
 #include "console/main_startup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/job_members.h"
@@ -9,6 +10,7 @@
 #include "console/Set_work_directory.h"
 #include "console/settings_files.h"
 #include "console/startup_dialogs.h"
+#include "formats/halv_project.h"
 #include "formats/val.h"
 #include "image/image_file.h"
 #include "platform/vb_error.h"
@@ -39,6 +41,19 @@ void Step(const char* what, F f) {
   PassOverFailure(("start-up, " + std::string(what)).c_str(), f);
 }
 
+// A production-log step: a log that cannot be opened is told, then passed over
+// as any failing step.
+void LogStep(const char* what, void (*logStep)()) {
+  Step(what, [&] {
+    try {
+      logStep();
+    } catch (const ProductionLogUnusable&) {
+      ReportUnusableProductionLog();
+      throw;
+    }
+  });
+}
+
 // The job summary of the bottom status bar for the default job.
 std::string JobSummary(const std::string& audio, int32_t videoBitRate) {
   return " Encoding time: 02:00:00      Audio mode: " + audio + "      Bit rate: " + BitRateText(videoBitRate) +
@@ -51,9 +66,8 @@ void StartUpToTheLinks(DVD_KEL_mainForm& m, bool station) {
   if (station) {
     const std::string encoderFolder =
         ReadRegistryValue(win::HKEY_LOCAL_MACHINE, kEncoderSoftwareKey, kEncoderSoftwareValue);
-    if (!RefreshProjectFile(encoderFolder))
-      vb::MsgBox("Strell_DVD can not find HvVencCtrl.halv,you will use default HALV file.", vb::vbExclamation,
-                 "Message");
+    if (const std::string refused = RefreshProjectFile(encoderFolder); !refused.empty())
+      vb::MsgBox(refused, vb::vbExclamation, "Message");
   }
 
   // The folder the start-up pages chose; without them (the window loaded on
@@ -161,17 +175,29 @@ std::string RecordingPath(const std::string& folder) {
   return folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + "DVD_kel.vob";
 }
 
-bool RefreshProjectFile(const std::string& encoderFolder) {
+std::string RefreshProjectFile(const std::string& encoderFolder) {
   const std::string installed = encoderFolder + "\\HvVencCtrl.halv";
   std::vector<uint8_t> bytes;
   try {
     bytes = win::ReadWholeFile(installed);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "strell-dvd: %s: %s\n", installed.c_str(), e.what());
-    return false;
+    return "Strell_DVD can not find HvVencCtrl.halv,you will use default HALV file.";
+  }
+  // A damaged copy would replace a good working file and fail every job under
+  // the working file's name.
+  int32_t check = halv::WrongSize;
+  if (bytes.size() == halv::kFileSize) {
+    halv::Image image{};
+    std::copy(bytes.begin(), bytes.end(), image.begin());
+    check = halv::Validate(image);
+  }
+  if (check != halv::Ok) {
+    std::fprintf(stderr, "strell-dvd: %s: not a valid project file (code %d)\n", installed.c_str(), check);
+    return "Strell-DVD can not use the damaged project file\n" + installed + "\nIt will use its default HALV file.";
   }
   win::WriteFileAtomic(ProjectFilePath(), bytes.data(), bytes.size());
-  return true;
+  return {};
 }
 
 void InitMainWindow() {
@@ -235,8 +261,8 @@ void InitMainWindow() {
     m.Preview_flag = vbTrue;
 
   LogFilePosition = 1;
-  Step("production log", [] { SeedProductionLog(); });
-  Step("production totals", [] { ShowProductionTotals(); });
+  LogStep("production log", SeedProductionLog);
+  LogStep("production totals", ShowProductionTotals);
 
   m.Write_number_keeper = "1";
   Step("free space", [] { UpdateDiskFreeSpace(); });

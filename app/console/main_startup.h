@@ -33,6 +33,8 @@ std::string RecordingPath(const std::string& folder);
 
 // Replaces the program folder's "Encoder.halv" by the installed project file
 // "HvVencCtrl.halv" of the encoder software's folder, through a temporary
-// file, so a copy that fails leaves the working file as it was. False, with
-// the working file untouched, when the installed file cannot be read.
-bool RefreshProjectFile(const std::string& encoderFolder);
+// file, so a copy that fails leaves the working file as it was. An installed
+// file that cannot be read, or that fails the project-file checks (size,
+// length field, magic, version, checksum), leaves the working file untouched;
+// the result is then the message for the operator, else empty.
+std::string RefreshProjectFile(const std::string& encoderFolder);

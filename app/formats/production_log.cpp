@@ -37,6 +37,10 @@ private:
   int fd_;
 };
 
+int Open(OpenFn open, const std::string& path, int flags, mode_t mode = 0) {
+  return open ? open(path.c_str(), flags, mode) : ::open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+
 bool ReadAt(int fd, void* buf, size_t n, int64_t at) {
   auto* p = static_cast<uint8_t*>(buf);
   size_t got = 0;
@@ -145,11 +149,11 @@ void SetCount(ProductionLogRecord& record, uint32_t count) {
   record[15] = Bcd(int(count % 100));
 }
 
-LogResult AppendRecord(const std::string& logPath, ProductionLogRecord record) {
+LogResult AppendRecord(const std::string& logPath, ProductionLogRecord record, OpenFn open) {
   LogResult r;
   const auto kind = LogRecordKind(record[kKindOffset]);
   {
-    Fd fd(open(logPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    Fd fd(Open(open, logPath, O_RDWR | O_CREAT, 0644));
     LogResult earlier;
     int64_t length = 0;
     if (!fd.ok() || !ScanCount(fd.get(), kind, &earlier) || !WholeLength(fd.get(), &length)) {
@@ -168,22 +172,22 @@ LogResult AppendRecord(const std::string& logPath, ProductionLogRecord record) {
     }
   }
   // The count as the log now holds it.
-  Fd fd(open(logPath.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(Open(open, logPath, O_RDONLY));
   if (!fd.ok() || !ScanCount(fd.get(), kind, &r)) r.error = errno ? errno : EIO;
   return r;
 }
 
-LogResult NewestCount(const std::string& logPath, LogRecordKind kind) {
+LogResult NewestCount(const std::string& logPath, LogRecordKind kind, OpenFn open) {
   LogResult r;
-  Fd fd(open(logPath.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(Open(open, logPath, O_RDONLY));
   if (!fd.ok() || !ScanCount(fd.get(), kind, &r)) r.error = errno ? errno : EIO;
   return r;
 }
 
-int SeedLog(const std::string& seedPath, const std::string& logPath) {
+int SeedLog(const std::string& seedPath, const std::string& logPath, OpenFn open) {
   struct stat st;
   if (stat(logPath.c_str(), &st) == 0 && st.st_size > 0) return 0;
-  Fd seed(open(seedPath.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd seed(Open(open, seedPath, O_RDONLY));
   if (!seed.ok()) return errno;
   std::vector<uint8_t> bytes;
   uint8_t buf[4096];
@@ -194,7 +198,7 @@ int SeedLog(const std::string& seedPath, const std::string& logPath) {
     if (n == 0) break;
     bytes.insert(bytes.end(), buf, buf + n);
   }
-  Fd log(open(logPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  Fd log(Open(open, logPath, O_RDWR | O_CREAT, 0644));
   if (!log.ok()) return errno;
   if (fstat(log.get(), &st) != 0) return errno;
   if (st.st_size > 0) return 0;  // appeared meanwhile: never overwritten

@@ -11,8 +11,11 @@
 //   13     3    count of records of this kind, 000000-999999
 //
 // The file functions take host paths and report failures as errno values; they
-// open the log around each call and never hold it open.
+// open the log around each call and never hold it open, through the caller's
+// opener when one is given.
 #pragma once
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -59,6 +62,10 @@ void SetCount(ProductionLogRecord& record, uint32_t count);
 // The count after `count`: one more, 999999 wraps to 0.
 inline uint32_t NextCount(uint32_t count) { return (count + 1) % 1000000; }
 
+// open(2)'s form; the station's refuses what is not a regular file, without
+// waiting on it. Null: open(2) itself.
+using OpenFn = int (*)(const char* path, int flags, mode_t mode);
+
 struct LogResult {
   int error = 0;            // errno of the failing step, 0 when it went through
   uint32_t count = 0;       // the count written, or the newest count read
@@ -71,14 +78,14 @@ struct LogResult {
 // kind with no earlier record counts from 0. A torn tail (the file's length not
 // a multiple of 16) is passed over by the scan and written over by the record.
 // Creates the log when it is missing.
-LogResult AppendRecord(const std::string& logPath, ProductionLogRecord record);
+LogResult AppendRecord(const std::string& logPath, ProductionLogRecord record, OpenFn open = nullptr);
 
 // The count of the newest record of a kind; opens the log read-only and never
 // creates it. A kind with no record reads 0 (found false).
-LogResult NewestCount(const std::string& logPath, LogRecordKind kind);
+LogResult NewestCount(const std::string& logPath, LogRecordKind kind, OpenFn open = nullptr);
 
 // Copies the seed byte for byte to the log when the log is missing or empty.
 // Returns 0 or the errno of the failing step.
-int SeedLog(const std::string& seedPath, const std::string& logPath);
+int SeedLog(const std::string& seedPath, const std::string& logPath, OpenFn open = nullptr);
 
 }  // namespace plog

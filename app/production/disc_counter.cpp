@@ -1,5 +1,8 @@
 #include "production/disc_counter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -10,7 +13,8 @@
 #include "common/production_console.h"
 #include "common/settings_state.h"
 #include "formats/production_log.h"
-#include "platform/vb_error.h"
+#include "platform/regular_file.h"
+#include "platform/vb_msgbox.h"
 #include "platform/win_paths.h"
 
 int32_t LogFilePosition = 1;
@@ -21,15 +25,37 @@ using plog::LogRecordKind;
 
 constexpr const char* kLogPath = "C:\\SDSCT104";
 
+std::string LogHostPath() { return win::ToHost(kLogPath); }
+
+// The errno with which the log itself could not be opened during the running
+// procedure, else 0. A log that is only missing where it is read is not there
+// yet, so it does not count; the seed's openings do not either.
+int g_logOpenError = 0;
+// The operator has been told that the log cannot be opened.
+bool g_unusableReported = false;
+
+int OpenLogFile(const char* path, int flags, mode_t mode) {
+  const int fd = win::OpenRegularFile(path, flags, mode);
+  const int err = errno;
+  if (path == LogHostPath()) {
+    if (fd >= 0) g_unusableReported = false;
+    else if (err != ENOENT || (flags & O_CREAT)) g_logOpenError = err;
+  }
+  errno = err;
+  return fd;
+}
+
 [[noreturn]] void Fail(int error) {
   int number = vb::ErrDeviceIO;
   if (error == ENOENT) number = vb::ErrFileNotFound;
   else if (error == ENOSPC) number = vb::ErrDiskFull;
   else if (error == EACCES || error == EPERM || error == EROFS) number = vb::ErrPermissionDenied;
-  throw vb::RuntimeError(number, std::string("production log ") + kLogPath + ": " + std::strerror(error));
+  else if (error == EISDIR || error == ENXIO) number = vb::ErrPathFileAccess;
+  const std::string what = std::string("production log ") + kLogPath + ": " +
+                           (error == ENXIO ? "not a regular file" : std::strerror(error));
+  if (g_logOpenError) throw ProductionLogUnusable(number, what);
+  throw vb::RuntimeError(number, what);
 }
-
-std::string LogHostPath() { return win::ToHost(kLogPath); }
 
 std::string TotalText(uint32_t count) { return " " + std::to_string(count); }
 
@@ -43,14 +69,16 @@ plog::RecordStamp Now() {
 
 uint32_t Append(LogRecordKind kind) {
   auto record = plog::BuildRecord(DVD_copy_right_state().SN_number, Now(), Advanced_table_state().temp_set_time, kind);
-  plog::LogResult r = plog::AppendRecord(LogHostPath(), record);
+  g_logOpenError = 0;
+  plog::LogResult r = plog::AppendRecord(LogHostPath(), record, OpenLogFile);
   if (r.error) Fail(r.error);
   LogFilePosition = int32_t(r.nextPosition);
   return r.count;
 }
 
 uint32_t Newest(LogRecordKind kind) {
-  plog::LogResult r = plog::NewestCount(LogHostPath(), kind);
+  g_logOpenError = 0;
+  plog::LogResult r = plog::NewestCount(LogHostPath(), kind, OpenLogFile);
   if (r.error) Fail(r.error);
   LogFilePosition = int32_t(r.nextPosition);
   return r.count;
@@ -70,7 +98,25 @@ void ShowProductionTotals() {
 
 void SeedProductionLog() {
   LogFilePosition = 1;
-  if (int error = plog::SeedLog(win::AppHostPath() + "/DiscCounter", LogHostPath())) Fail(error);
+  g_logOpenError = 0;
+  if (int error = plog::SeedLog(win::AppHostPath() + "/DiscCounter", LogHostPath(), OpenLogFile)) Fail(error);
 }
 
 void ReadBoardSerial() { DVD_copy_right_state().SN_number = plog::SerialText(ReadBoardSerialNumber(0)); }
+
+std::string ProductionLogName() { return kLogPath; }
+
+void CheckProductionLogOpens() {
+  g_logOpenError = 0;
+  const int fd = OpenLogFile(LogHostPath().c_str(), O_RDWR | O_CREAT, 0644);
+  if (fd < 0) Fail(errno);
+  ::close(fd);
+}
+
+void ReportUnusableProductionLog() {
+  if (g_unusableReported) return;
+  g_unusableReported = true;
+  vb::MsgBox("Strell-DVD can not open its production log\n" + ProductionLogName() +
+                 "\nNo disc will be written until it can be opened!",
+             vb::vbExclamation, "Message");
+}

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "formats/halv_project.h"
+#include "platform/regular_file.h"
 #include "platform/win_paths.h"
 
 #define HALV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -28,7 +29,8 @@ int32_t SystemCode(int err) {
     case ELOOP: return kPathNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR: return kAccessDenied;
+    case EISDIR:
+    case ENXIO: return kAccessDenied;  // a folder, FIFO or device is no file to open
     case EROFS: return kWriteProtect;
     case ETXTBSY:
     case EBUSY: return kSharingViolation;
@@ -85,12 +87,11 @@ public:
   int32_t Read(const char* path) {
     auto host = win::TryToHost(path ? path : "");
     if (!host) return kPathNotFound;
-    Fd fd(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(win::OpenRegularFile(host->c_str(), O_RDONLY));
     if (fd.get() < 0) return OpenFailure(*host);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) return SystemCode(errno);
-    if (S_ISDIR(st.st_mode)) return kAccessDenied;  // a folder is not a file to open
-    size_ = uint32_t(uint64_t(st.st_size));         // the low 32 bits, before any check
+    size_ = uint32_t(uint64_t(st.st_size));  // the low 32 bits, before any check
     if (size_ != halv::kFileSize) return halv::WrongSize;
     ssize_t got = ReadFully(fd.get(), image_.data(), image_.size());
     if (got < 0) return SystemCode(errno);

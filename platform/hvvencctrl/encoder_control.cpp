@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "platform/hvvencctrl/project_file.h"
+#include "platform/regular_file.h"
 #include "platform/vb_events.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
@@ -101,10 +101,8 @@ bool EncoderControl::Execute(const std::string& command) {
 void EncoderControl::Load(const std::string& winPath) {
   std::vector<uint8_t> bytes;
   const std::optional<std::string> host = win::TryToHost(winPath);
-  if (host) {
-    std::ifstream in(*host, std::ios::binary);
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string text;
+  if (host && win::ReadRegularFile(*host, &text)) bytes.assign(text.begin(), text.end());
   ProjectSettings p;
   const std::string problem = host ? ReadProjectFile(bytes, p) : "no such drive";
   if (!problem.empty()) {

@@ -2,12 +2,13 @@
 
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "platform/win_paths.h"
 #include "platform/win_registry.h"
 
@@ -77,8 +78,9 @@ std::optional<std::string> BoardFileHost() {
 int32_t LoadSetup(Setup* setup) {
   auto host = BoardFileHost();
   if (!host) return hv::kNoBoardFile;
-  std::ifstream in(*host, std::ios::binary);
-  if (!in) return hv::kNoBoardFile;
+  std::string text;
+  if (!win::ReadRegularFile(*host, &text)) return hv::kNoBoardFile;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     std::string_view l = Trim(line);

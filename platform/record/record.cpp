@@ -15,14 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/drive_table.h"
+#include "platform/regular_file.h"
 #include "platform/win_paths.h"
 
 #define RECORD_EXPORT extern "C" __attribute__((visibility("default")))
@@ -145,8 +146,8 @@ void SetDiscNaming(Recorder& r, const std::string& path) {
 std::vector<Recorder> ReadRecorderList() {
   std::string home = drives::ProgramFolder();
   std::vector<Recorder> list;
-  std::ifstream in(home + "/recorders");
-  if (!in) {
+  std::string text;
+  if (!win::ReadRegularFile(home + "/recorders", &text)) {
     Recorder r;
     r.fileBacked = true;
     std::string path = home + "/Discs/disc.iso";
@@ -157,6 +158,7 @@ std::vector<Recorder> ReadRecorderList() {
     list.push_back(r);
     return list;
   }
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line) && int(list.size()) < kMaxRecorders) {
     line = Trim(line);
@@ -281,10 +283,10 @@ std::string ImageHostPath(const char* imagePath) {
 int OpenImage(const char* imagePath, off_t* size) {
   std::string host = ImageHostPath(imagePath);
   if (host.empty()) return -1;
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = win::OpenRegularFile(host.c_str(), O_RDONLY);
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     close(fd);
     return -1;
   }

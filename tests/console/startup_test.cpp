@@ -20,6 +20,7 @@
 #include "platform/win_dll.h"
 #include "platform/win_paths.h"
 #include "production/UDF_COPY.h"
+#include "production/disc_counter.h"
 #include "settings/Advanced_table.h"
 #include "settings/Logo_choice.h"
 #include "strell_test.h"
@@ -406,6 +407,76 @@ TEST_F(StartUp, MainWindowStartUpFailures) {
                                    "\\parameter_keeper\nPlease restore it or put the shipped one in its place!");
   EXPECT_EQ(ReadAll(keeper), "\r");
   EXPECT_FALSE(m.IsLoaded());
+}
+
+// A damaged installed project file never replaces the working one: the start
+// says which file is damaged and goes on with the working file, patched.
+TEST_F(StartUp, DamagedInstalledProjectFileLeavesTheWorkingOne) {
+  const std::string installed = Home() + "/drive_c/Quorm/KQ-200/HvVencCtrl.halv";
+  const std::string good = ReadAll(installed);
+  ASSERT_EQ(good.size(), halv::kFileSize);
+  std::string wrongSum = good;
+  wrongSum[100] = char(wrongSum[100] + 1);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"truncated", good.substr(0, 2000)}, {"empty", ""}, {"checksum", wrongSum}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The working file of an earlier run, marked in a byte no check reads.
+    std::string working = good;
+    working[27] = 'K';
+    WriteAll(Home() + "/Encoder.halv", working);
+    WriteAll(installed, c.bytes);
+    auto& m = DVD_KEL_main();
+    m.StartEncoder = [&m] { m.Encoder_init_first = vbTrue; };
+    Answer(vb::vbOK);
+    m.Show();
+    EXPECT_EQ(BoxTexts().back(), "Strell-DVD can not use the damaged project file\nC:\\Quorm\\KQ-200\\HvVencCtrl.halv"
+                                 "\nIt will use its default HALV file.");
+    EXPECT_TRUE(m.Visible());
+    const std::string now = ReadAll(Home() + "/Encoder.halv");
+    ASSERT_EQ(now.size(), halv::kFileSize);
+    EXPECT_EQ(now[27], 'K') << "the working file was replaced";
+    halv::Image image{};
+    std::copy(now.begin(), now.end(), image.begin());
+    EXPECT_EQ(halv::Validate(image), 0);
+    EXPECT_EQ(ReadAll(installed), c.bytes);
+    vb::Form::UnloadAllForTests();
+  }
+}
+
+// A production log that cannot be opened is said at start-up, once, by name;
+// the start goes on with blank totals.
+TEST_F(StartUp, AProductionLogThatCannotBeOpenedIsSaidOnce) {
+  const std::string log = Home() + "/drive_c/SDSCT104";
+  const std::string said =
+      "Strell-DVD can not open its production log\nC:\\SDSCT104\nNo disc will be written until it can be opened!";
+  fs::remove(log);
+  fs::create_directory(log);
+  auto& m = DVD_KEL_main();
+  m.StartEncoder = [&m] { m.Encoder_init_first = vbTrue; };
+  Answer(vb::vbOK);
+  m.Show();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{said});
+  EXPECT_TRUE(m.Visible());
+  EXPECT_EQ(m.Label16()->Caption(), "");
+  EXPECT_EQ(m.Label18()->Caption(), "");
+  EXPECT_THROW(LogImageCreated(), ProductionLogUnusable);
+  ReportUnusableProductionLog();
+  EXPECT_EQ(BoxTexts().size(), 1u) << "said once";
+
+  // Mended, then lost again: said again.
+  fs::remove(log);
+  fs::copy_file(Home() + "/DiscCounter", log);
+  ShowProductionTotals();
+  EXPECT_NE(m.Label18()->Caption(), "");
+  fs::remove(log);
+  fs::create_directory(log);
+  EXPECT_THROW(ShowProductionTotals(), ProductionLogUnusable);
+  Answer(vb::vbOK);
+  ReportUnusableProductionLog();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{said, said}));
 }
 
 TEST_F(StartUp, ShutdownRefusedDuringAJobElseSavesAndEndsThroughTheNotice) {

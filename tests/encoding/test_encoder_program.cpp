@@ -1,6 +1,8 @@
 // The encoder control program as the station starts and links it: its states,
 // what it records, and the start-up's side of it (readiness, clean-up, board
 // model).
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
@@ -101,6 +103,13 @@ TEST_F(EncoderProgram, RefusesWhatItCannotDo) {
   DVD_KEL_main().Label13()->SetCaption("mine");
   Send("EncodeEx:" + Win(project));
   EXPECT_TRUE(RunUntil([] { return DVD_KEL_main().Label13()->Caption() != "mine"; }));
+  // A FIFO in the file's place is refused at once, not waited on.
+  fs::remove(project);
+  ASSERT_EQ(::mkfifo(project.c_str(), 0644), 0);
+  DVD_KEL_main().Label13()->SetCaption("mine");
+  Send("EncodeEx:" + Win(project));
+  ASSERT_TRUE(RunUntil([] { return DVD_KEL_main().Label13()->Caption() != "mine"; }));
+  EXPECT_NE(DVD_KEL_main().Label13()->Caption().find("Project file error"), std::string::npos);
   try {
     Send("Format C:");
     ADD_FAILURE() << "an unknown command was accepted";

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> LogKinds(const std::string& path) {
+  if (!fs::is_regular_file(path)) return {};  // a test may put something else there
   std::ifstream in(path, std::ios::binary);
   std::string all{std::istreambuf_iterator<char>(in), {}};
   std::vector<std::string> kinds;

@@ -2,6 +2,8 @@
 // copies, the operator's answers and the moment of a Stop decide the prompts,
 // the stage texts, the production log, the discs and the flags the station is
 // left with.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -29,6 +31,9 @@ namespace {
 const std::string kDisc = "Ensure a blank DVD-R disc is inserted into the drive! Disc:";
 const std::string kInternal = "Interal error Start-001.";
 const std::string kFinished = "Finished";
+const std::string kLogUnusable =
+    "Strell-DVD can not open its production log\nC:\\SDSCT104\nNo disc will be written until it can be opened!";
+const char* const kNoDiscWritten = "No disc was written: the production log C:\\SDSCT104 can not be opened!";
 using Texts = std::vector<std::string>;
 
 // Host folders of the station under test.
@@ -181,6 +186,16 @@ const Scenario kScenarios[] = {
      .boxes = {kDisc + "1 of 1"},
      .stages = {kFinished, "Stopped", " ", " "},
      .work = ""},
+    {.name = "AProductionLogThatCannotBeOpenedEndsTheJobBeforeItsDiscs",
+     .answers = {vb::vbYes, vb::vbOK},
+     .boxes = {kDisc + "1 of 1", kLogUnusable},
+     .stages = {kFinished, kFinished, kFinished, "Stopped"},
+     .work = kNoDiscWritten,
+     .before =
+         [](const Paths& p) {
+           fs::remove(p.home + "/drive_c/SDSCT104");
+           fs::create_directory(p.home + "/drive_c/SDSCT104");
+         }},
     {.name = "ARunTimeErrorLeavesTheStationIdle",
      .answers = {vb::vbYes, vb::vbOK},
      .boxes = {kDisc + "1 of 1", kInternal},
@@ -282,6 +297,34 @@ TEST_F(JobTest, CopySessionWritesEveryCopyOfTheChosenImage) {
   EXPECT_EQ(m.Command1()->Caption(), "New job");
   EXPECT_EQ(m.Freeze_exit, vbFalse);
   EXPECT_EQ(m.write_only_flag, vbFalse);
+}
+
+// A copy session whose production log cannot be opened writes nothing: told
+// once, and each press's windows say that no disc was written.
+TEST_F(JobTest, CopySessionWithALogThatCannotBeOpenedWritesNoDisc) {
+  auto& m = DVD_KEL_main();
+  const std::string image = Tmp() + "/Earlier.dvi";
+  std::ofstream(image) << std::string(2048 * 300, 'd');
+  const std::string log = Home() + "/drive_c/SDSCT104";
+  fs::remove(log);
+  ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+  Choose({.copies = 1});
+  Keep_copy_info_state().DVD_copy_flag = vbTrue;
+  Keep_copy_info_state().DVD_copy_file_name = Win(image);
+  UDF_COPY_state().Copy_dvd_disc_mum_keep = UDF_COPY_state().Copy_dvd_disc_mum = 2;
+  Answer(vb::vbOK);
+  for (int press = 1; press <= 2; ++press) {
+    m.Command1()->SetCaption("Copy");
+    Press();
+    EXPECT_EQ(BoxTexts(), Texts{kLogUnusable}) << "press " << press;
+    EXPECT_EQ(m.Label9()->Caption(), "Stopped");
+    EXPECT_EQ(m.StatusBar2()->SimpleText(), kNoDiscWritten);
+    EXPECT_TRUE(WrittenDiscs().empty());
+    EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum, 2) << "no disc counted";
+    EXPECT_EQ(m.Command1()->Caption(), "New job");
+    EXPECT_EQ(m.Freeze_exit, vbFalse);
+  }
+  Keep_copy_info_state() = {};  // the session stays armed: not for the next test
 }
 
 // While the operator decides, neither a second press nor a close can act.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 
+#include "platform/regular_file.h"
 #include "platform/vb_error.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
@@ -42,6 +43,39 @@ TEST_F(Files, OpeningForReadingNeverCreates) {
   EXPECT_FALSE(HostExists(work_ + "/missing.vob"));
   EXPECT_EQ(ErrorOf([] { win::File::OpenRead("Q:\\x"); }), vb::ErrPathNotFound);
   EXPECT_EQ(ErrorOf([] { win::File::Create("D:\\no\\such\\folder.vob"); }), vb::ErrPathNotFound);
+}
+
+// What stands under a name instead of a file is refused before anything waits
+// on it; a file is handed over in blocking mode.
+TEST_F(Files, OpenTakesOnlyARegularFileWithoutWaiting) {
+  const std::string fifo = work_ + "/fifo.vob", folder = work_ + "/folder.vob", device = work_ + "/zero.vob";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_symlink("/dev/zero", device);
+  const struct {
+    std::string host;
+    int flags, err;
+  } refused[] = {
+      {fifo, O_RDONLY, ENXIO}, {fifo, O_RDWR | O_CREAT, ENXIO}, {folder, O_RDONLY, EISDIR},
+      {folder, O_RDWR, EISDIR}, {device, O_RDONLY, ENXIO},
+  };
+  for (const auto& c : refused) {
+    errno = 0;
+    EXPECT_EQ(win::OpenRegularFile(c.host.c_str(), c.flags), -1) << c.host;
+    EXPECT_EQ(errno, c.err) << c.host;
+  }
+  for (const char* name : {"D:\\fifo.vob", "D:\\folder.vob", "D:\\zero.vob"}) {
+    EXPECT_EQ(ErrorOf([&] { win::File::OpenRead(name); }), vb::ErrPathFileAccess) << name;
+    EXPECT_EQ(ErrorOf([&] { win::File::OpenReadWrite(name); }), vb::ErrPathFileAccess) << name;
+  }
+
+  const std::string made = work_ + "/made.vob";
+  const int fd = win::OpenRegularFile(made.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  ::close(fd);
+  EXPECT_TRUE(HostExists(made));
 }
 
 TEST_F(Files, OpenFindsTheStoredName) {
