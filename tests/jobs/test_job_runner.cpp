@@ -299,8 +299,9 @@ TEST_F(JobTest, CopySessionWritesEveryCopyOfTheChosenImage) {
   EXPECT_EQ(m.write_only_flag, vbFalse);
 }
 
-// A copy session whose production log cannot be opened writes nothing: told
-// once, and each press's windows say that no disc was written.
+// A copy session whose production log cannot be opened writes nothing: the
+// operator is told which file it is, the windows say that no disc was written,
+// and the session ends as any other ended job does.
 TEST_F(JobTest, CopySessionWithALogThatCannotBeOpenedWritesNoDisc) {
   auto& m = DVD_KEL_main();
   const std::string image = Tmp() + "/Earlier.dvi";
@@ -313,18 +314,17 @@ TEST_F(JobTest, CopySessionWithALogThatCannotBeOpenedWritesNoDisc) {
   Keep_copy_info_state().DVD_copy_file_name = Win(image);
   UDF_COPY_state().Copy_dvd_disc_mum_keep = UDF_COPY_state().Copy_dvd_disc_mum = 2;
   Answer(vb::vbOK);
-  for (int press = 1; press <= 2; ++press) {
-    m.Command1()->SetCaption("Copy");
-    Press();
-    EXPECT_EQ(BoxTexts(), Texts{kLogUnusable}) << "press " << press;
-    EXPECT_EQ(m.Label9()->Caption(), "Stopped");
-    EXPECT_EQ(m.StatusBar2()->SimpleText(), kNoDiscWritten);
-    EXPECT_TRUE(WrittenDiscs().empty());
-    EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum, 2) << "no disc counted";
-    EXPECT_EQ(m.Command1()->Caption(), "New job");
-    EXPECT_EQ(m.Freeze_exit, vbFalse);
-  }
-  Keep_copy_info_state() = {};  // the session stays armed: not for the next test
+  m.Command1()->SetCaption("Copy");
+  Press();
+  EXPECT_EQ(BoxTexts(), Texts{kLogUnusable});
+  EXPECT_EQ(m.Label9()->Caption(), "Stopped");
+  EXPECT_EQ(m.StatusBar2()->SimpleText(), kNoDiscWritten);
+  EXPECT_TRUE(WrittenDiscs().empty());
+  EXPECT_EQ(UDF_COPY_state().real_copy_num, 0) << "no disc counted";
+  EXPECT_EQ(Keep_copy_info_state().DVD_copy_flag, vbFalse);
+  EXPECT_EQ(m.Command1()->Caption(), "New job");
+  EXPECT_EQ(m.Freeze_exit, vbFalse);
+  Keep_copy_info_state() = {};
 }
 
 // While the operator decides, neither a second press nor a close can act.
