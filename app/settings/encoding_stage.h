@@ -36,4 +36,4 @@ constexpr int kStandbyWaitMs = 60000, kEncodingWaitMs = 30000, kEndWaitMs = 6000
 // seconds beyond what the encoder program needs to load a project or start the
 // board, and to close a recording of several files (its last writes, then its
 // pass over the set).
-constexpr int kAnswerFloorMs = 5000, kEndFloorMs = 20000;
+constexpr int kAnswerFloorMs = 5000, kEndFloorMs = 10000;
