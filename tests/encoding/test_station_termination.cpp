@@ -107,7 +107,10 @@ TEST_F(StationTermination, ARecordingIsCompletedAndTheStationShutsDown) {
     ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << "not ended by itself\n" << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     EXPECT_NE(text.find("ending on a termination signal"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Error: "), std::string::npos) << text;
+    // The encoder program took the stop and then "Exit" over its link: the
+    // signal did not reach it.
+    EXPECT_EQ(text.find("strell-dvd: EncodeStop"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"Exit\" to the encoder program"), std::string::npos) << text;
     // The shutdown wrote the settings files.
     EXPECT_GT(fs::last_write_time(home + "/parameter_keeper"), before);
 
