@@ -27,8 +27,9 @@ const char* StationFontFamily();
 // SIGTERM and SIGINT end the station as its Exit does: the handler only writes
 // a byte to a pipe; on the UI thread the request is noted, the event loops are
 // told to end, modal loops and message boxes stop waiting, and the file
-// operation under way sees the request, stops and cleans up before the
-// program's own end runs. Needs the application object.
+// operation under way sees the request, stops and cleans up (a recording is
+// stopped as Stop stops it, and completed) before the program's own end runs.
+// Needs the application object.
 void InstallTerminationHandler();
 bool TerminationRequested();
 // Tests: as if a termination signal had been handled (or forget it).

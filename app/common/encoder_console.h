@@ -17,6 +17,10 @@ public:
   virtual void SendCommand(const std::string& command) = 0;
   // The CommandIF link is open and the program started at start-up runs.
   virtual bool EncoderAvailable() = 0;
+  // A program that goes on recording after its stop failed is ended, as the
+  // shutdown ends one that does not answer, and started anew with its links,
+  // so the next job finds it standing ready. False when it could not be.
+  virtual bool RestartEncoder() = 0;
 
   virtual bool EncoderBarEnabled() = 0;                       // Encoder_Bar
   virtual void SetEncoderBarEnabled(bool on) = 0;

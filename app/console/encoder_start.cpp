@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 #include "common/encoder_console.h"
 #include "common/traps.h"
@@ -34,6 +35,8 @@ const char* kApplication = "HvVencCtrl";
 const char* kTopic = "HvVencCtrl|MainControl";
 // Real time a started program has to become ready for input.
 constexpr int kReadyLimitMs = 30000;
+// Real time a program told to end has to complete its file before it is killed.
+constexpr int kEndLimitMs = 10000;
 
 QProcess* g_program = nullptr;
 
@@ -75,6 +78,9 @@ double Shell(const std::string& line) {
   env.insert("STRELL_TIME_SCALE", QString::number(vb::TimeScale(), 'g', 17));
   p->setProcessEnvironment(env);
   p->setProcessChannelMode(QProcess::ForwardedChannels);
+  // A group of its own: the interrupt key of the station's terminal reaches
+  // the station, which stops a recording in order, not the program itself.
+  p->setChildProcessModifier([] { ::setpgid(0, 0); });
   p->start();
   if (!p->waitForStarted(10000)) {
     const std::string why = p->errorString().toStdString();
@@ -85,6 +91,50 @@ double Shell(const std::string& line) {
   g_program = p;
   dde::SetApplicationFolder(kApplication, folder);
   return double(p->processId());
+}
+
+std::string ProgramCommandLine() {
+  return ReadRegistryValue(win::HKEY_LOCAL_MACHINE, kEncoderSoftwareKey, kEncoderSoftwareValue) +
+         "\\HvVencCtrl.exe /BATCH /ENCDLG-OFF";
+}
+
+// Starts the program and waits until it is ready: its link accepts, it ended,
+// or it never got ready in time.
+void StartProgram(const std::string& line) {
+  vb::DoEvents();
+  DVD_KEL_main().mShell = Shell(line);
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    vb::DoEvents();
+    if (EncoderProgramIdle(100)) break;
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kReadyLimitMs)) {
+      std::fprintf(stderr, "strell-dvd: the encoder program did not get ready\n");
+      break;
+    }
+  }
+  if (!EncoderProgramRunning()) std::fprintf(stderr, "strell-dvd: the encoder program has ended\n");
+}
+
+void LinkStateItem(vb::Label* label, const char* item) {
+  dde::Link& link = dde::Link::Of(label);
+  link.SetMode(dde::vbLinkNone);
+  link.SetTopic(kTopic);
+  link.SetItem(item);
+  link.SetMode(dde::vbLinkAutomatic);
+}
+
+bool RestartProgram() {
+  EndEncoderProgram();
+  try {
+    StartProgram(ProgramCommandLine());
+    LinkStateItem(DVD_KEL_main().Label1(), "CommandIF");
+    LinkStateItem(DVD_KEL_main().Label13(), "ErrorMes");
+    vb::DoEvents();
+  } catch (const std::exception& e) {
+    NoteTrapCause("restart of the encoder program", e);
+    return false;
+  }
+  return EncoderProgramRunning() && dde::Link::Of(DVD_KEL_main().Label1()).IsOpen();
 }
 
 bool IsDigitText(const std::string& t) { return t.size() == 1 && t[0] >= '0' && t[0] <= '9'; }
@@ -113,6 +163,7 @@ public:
   bool EncoderAvailable() override {
     return dde::Link::Of(DVD_KEL_main().Label1()).IsOpen() && (!g_program || EncoderProgramRunning());
   }
+  bool RestartEncoder() override { return RestartProgram(); }
   bool EncoderBarEnabled() override { return DVD_KEL_main().Encoder_Bar()->Enabled(); }
   void SetEncoderBarEnabled(bool on) override { DVD_KEL_main().Encoder_Bar()->SetEnabled(on); }
   bool EncoderTimerEnabled() override { return DVD_KEL_main().Encoder_timer()->Enabled(); }
@@ -156,6 +207,23 @@ bool EncoderProgramIdle(int ms) {
   return dde::ServerAccepts(kApplication, ms) || !EncoderProgramRunning();
 }
 
+void EndEncoderProgram() {
+  if (!EncoderProgramRunning()) return;
+  std::fprintf(stderr, "strell-dvd: ending the encoder program\n");
+  g_program->terminate();
+  const auto start = std::chrono::steady_clock::now();
+  while (EncoderProgramRunning() &&
+         std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kEndLimitMs)) {
+    vb::DoEvents();
+    g_program->waitForFinished(20);
+  }
+  if (EncoderProgramRunning()) {
+    std::fprintf(stderr, "strell-dvd: the encoder program did not end; killed\n");
+    g_program->kill();
+    g_program->waitForFinished(5000);
+  }
+}
+
 void ForgetEncoderProgramForTests() {
   if (!g_program) return;
   if (g_program->state() != QProcess::NotRunning) {
@@ -168,23 +236,9 @@ void ForgetEncoderProgramForTests() {
 
 void StartEncoderAndLinks() {
   auto& m = DVD_KEL_main();
-  const std::string line =
-      ReadRegistryValue(win::HKEY_LOCAL_MACHINE, kEncoderSoftwareKey, kEncoderSoftwareValue) +
-      "\\HvVencCtrl.exe /BATCH /ENCDLG-OFF";
-  vb::DoEvents();
-  m.mShell = Shell(line);
-  // Ready when its link accepts; a program that ended, or one that never gets
-  // ready, ends the wait too, and start-up goes on without it.
-  const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    vb::DoEvents();
-    if (EncoderProgramIdle(100)) break;
-    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kReadyLimitMs)) {
-      std::fprintf(stderr, "strell-dvd: the encoder program did not get ready\n");
-      break;
-    }
-  }
-  if (!EncoderProgramRunning()) std::fprintf(stderr, "strell-dvd: the encoder program has ended\n");
+  // A program that ended, or one that never gets ready, ends the wait too, and
+  // start-up goes on without it.
+  StartProgram(ProgramCommandLine());
   DelayTimer(1000);
   // Recordings of earlier runs; only in a work folder of the usual form.
   if (EndsWithVideoTs(m.Directory_Encoding_vob_files)) DeleteWorkFiles(m.Directory_Encoding_vob_files, ".vob");

@@ -19,5 +19,8 @@ bool EncoderProgramRunning();
 // One step of a wait for the program: true when it is ready for input (its
 // link accepts) or has ended; otherwise false after `ms` real milliseconds.
 bool EncoderProgramIdle(int ms);
+// Ends the program: a termination request lets it complete its file; one still
+// there after a bounded wait is killed.
+void EndEncoderProgram();
 // Tests: forget the program (ended by the caller).
 void ForgetEncoderProgramForTests();

@@ -144,13 +144,13 @@ bool WorkFolderHoldsAFile() {
   }
 }
 
-// A limit on the scaled clock that lasts at least a real second, so a fast
-// test clock never outruns the encoder program's answers.
+// A limit on the scaled clock that lasts at least `floorMs` of real time, so a
+// fast test clock never outruns the encoder program's answers.
 class StopWatch {
 public:
-  bool Passed(int designedMs) const {
+  bool Passed(int designedMs, int floorMs) const {
     const double real = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
-    return real * vb::TimeScale() >= designedMs && real >= 1000;
+    return real * vb::TimeScale() >= designedMs && real >= floorMs;
   }
 
 private:
@@ -169,7 +169,8 @@ std::optional<std::string> WaitForEncoderState(const char* state, const std::str
     if (mes != own) return mes;
     if (enc.CommandIFText() == state) return std::nullopt;
     if (!enc.EncoderAvailable()) return std::string("KQ-controller has closed its link");
-    if (watch.Passed(kStopWaitMs)) return std::string("KQ-controller does not answer");
+    if (watch.Passed(kStopWaitMs, std::string(state) == "End_Enc_B" ? kEndFloorMs : kAnswerFloorMs))
+      return std::string("KQ-controller does not answer");
   }
 }
 
@@ -578,8 +579,10 @@ void JobDriver::StopWaitingEncoder() {
   }
   SetStatus(StageReport::Encoding, " ");
   SetWorkStatus(error ? "Error: " + *error : " ");
-  // An encoder left in an unknown state is connected afresh by the next job.
+  // An encoder left in an unknown state is connected afresh by the next job;
+  // one left recording is ended first.
   if (error) m.Encoder_init_first = vbFalse;
+  if (error && enc.CommandIFText() == "Encoding_B") EndUnstoppedRecording();
   MarkRunningStage(0);
   m.Start_ready = m.Freeze_exit = vbFalse;
   MainButton(kButtonFace);

@@ -38,7 +38,7 @@ void TellEncoderToExit(DVD_KEL_mainForm& m) {
   } catch (const std::exception& e) {
     // The program would outlive the station: end the one started at start-up.
     std::fprintf(stderr, "strell-dvd: \"Exit\" to the encoder program: %s\n", e.what());
-    if (EncoderProgramRunning() && m.mShell > 0) ::kill(static_cast<pid_t>(m.mShell), SIGTERM);
+    EndEncoderProgram();
   }
   const auto start = std::chrono::steady_clock::now();
   for (;;) {

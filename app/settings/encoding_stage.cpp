@@ -11,6 +11,7 @@
 #include "common/settings_state.h"
 #include "common/stage_report.h"
 #include "common/traps.h"
+#include "platform/vb_app.h"
 #include "platform/vb_events.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
@@ -42,9 +43,9 @@ public:
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
   }
   double DesignedMs() const { return RealMs() * vb::TimeScale(); }
-  // A limit on the scaled clock that lasts at least a real second: a fast test
-  // clock must not outrun the encoder program's own answers.
-  bool Passed(int designedMs) const { return DesignedMs() >= designedMs && RealMs() >= 1000; }
+  // A limit on the scaled clock that lasts at least `floorMs` of real time: a
+  // fast test clock must not outrun the encoder program's own answers.
+  bool Passed(int designedMs, int floorMs) const { return DesignedMs() >= designedMs && RealMs() >= floorMs; }
 
 private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -54,8 +55,9 @@ enum class WaitEnd { Reached, Message, Lost, Expired };
 
 // Polls Label1 for `state` every 10 ms (the first wait `firstMs`). Between the
 // waits a Label13 text other than `own` (or `alsoOwn`) is the encoder's
-// message; a lost link or program, or `limitMs` of waiting, end it too.
-WaitEnd WaitForState(const char* state, int limitMs, const char* own, const char* alsoOwn = nullptr,
+// message; a lost link or program, or `limitMs` of waiting (at least
+// `floorMs` of real time), end it too.
+WaitEnd WaitForState(const char* state, int limitMs, int floorMs, const char* own, const char* alsoOwn = nullptr,
                      int firstMs = 10) {
   EncoderConsole& enc = Encoder_console();
   ScaledStopwatch watch;
@@ -69,7 +71,7 @@ WaitEnd WaitForState(const char* state, int limitMs, const char* own, const char
     }
     if (enc.CommandIFText() == state) return WaitEnd::Reached;
     if (!enc.EncoderAvailable()) return WaitEnd::Lost;
-    if (watch.Passed(limitMs)) return WaitEnd::Expired;
+    if (watch.Passed(limitMs, floorMs)) return WaitEnd::Expired;
   }
 }
 
@@ -83,18 +85,30 @@ void ReportEncoderError(const std::string& text) {
   DVD_KEL_main_state().Encoder_run_error = vbTrue;
 }
 
-// An error met while the encoder records: ask it to end the file, and wait a
-// bounded time for it to say so.
-void StopEncoderAfterError() {
+// "EncodeStop" and the wait for "End_Enc_B"; the error that ended it instead.
+// An error the program tells meanwhile ends the wait at once.
+std::optional<std::string> SendEncodeStop() {
   EncoderConsole& enc = Encoder_console();
-  if (enc.CommandIFText() != kEncoding) return;
   try {
     enc.SendCommand("EncodeStop");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "strell-dvd: EncodeStop after an error: %s\n", e.what());
-    return;
+    std::fprintf(stderr, "strell-dvd: EncodeStop: %s\n", e.what());
+    return enc.EncoderAvailable() ? kNoAnswer : kGone;
   }
-  WaitForState(kEnded, kEndWaitMs, nullptr);
+  const std::string mes = enc.ErrorMesText();
+  const bool own = mes == kEncodingText || mes == kUserStopped;
+  const WaitEnd end = WaitForState(kEnded, kEndWaitMs, kEndFloorMs, own ? kEncodingText : nullptr,
+                                   own ? kUserStopped : nullptr);
+  if (end == WaitEnd::Reached) return std::nullopt;
+  return ErrorText(end);
+}
+
+// An error met while the encoder records: ask it to end the file; when the
+// clock's stop already failed, or this one does, end the program.
+void StopEncoderAfterError() {
+  EncoderConsole& enc = Encoder_console();
+  if (enc.CommandIFText() != kEncoding) return;
+  if (g_clockError || SendEncodeStop()) EndUnstoppedRecording();
 }
 
 void StopAnimations() {
@@ -131,15 +145,7 @@ std::optional<long> SetTimeSeconds(const std::string& t) {
 // The clock's "EncodeStop" and its wait for "End_Enc_B".
 void StopRecording() {
   EncoderConsole& enc = Encoder_console();
-  std::optional<std::string> error;
-  try {
-    enc.SendCommand("EncodeStop");
-    const WaitEnd end = WaitForState(kEnded, kEndWaitMs, nullptr);
-    if (end != WaitEnd::Reached) error = ErrorText(end);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "strell-dvd: EncodeStop: %s\n", e.what());
-    error = enc.EncoderAvailable() ? kNoAnswer : kGone;
-  }
+  const std::optional<std::string> error = SendEncodeStop();
   if (error && !g_clockError) g_clockError = error;
   enc.SetEncoderTimerEnabled(false);
 }
@@ -174,7 +180,7 @@ StageOutcome Connect() {
   enc.DisableDelayTimer();
   m.time_out = vbFalse;
   enc.SendCommand("EncodeEx:" + win::AppPath() + "\\Encoder.halv");
-  const WaitEnd end = WaitForState(kStandby, kStandbyWaitMs, kConnecting, nullptr, 4000);
+  const WaitEnd end = WaitForState(kStandby, kStandbyWaitMs, kAnswerFloorMs, kConnecting, nullptr, 4000);
   if (end != WaitEnd::Reached) {
     ReportEncoderError(ErrorText(end));
     m.Freeze_exit = vbFalse;
@@ -202,7 +208,7 @@ StageOutcome Record() {
   m.Start_ready = vbTrue;
   g_clockError.reset();
   enc.SendCommand("ManualStart");
-  const WaitEnd started = WaitForState(kEncoding, kEncodingWaitMs, kStandingBy);
+  const WaitEnd started = WaitForState(kEncoding, kEncodingWaitMs, kAnswerFloorMs, kStandingBy);
   if (started != WaitEnd::Reached) {
     ReportEncoderError(ErrorText(started));
     m.Freeze_exit = vbFalse;
@@ -226,6 +232,13 @@ StageOutcome Record() {
 
   do {
     enc.WaitForEvents();
+    // A termination request ends the recording as Stop does: the clock
+    // completes it at its next tick, and the station then ends.
+    if (vb::TerminationRequested() && m.Encoding_time_stop == vbFalse) {
+      m.Processing_ID_number = 0;
+      m.Stop_processing_flag = vbFalse;
+      m.Encoding_time_stop = m.processing_stop = vbTrue;
+    }
     const std::string mes = enc.ErrorMesText();
     std::optional<std::string> error;
     if (mes != kUserStopped && mes != kEncodingText)
@@ -317,6 +330,14 @@ void TickEncodingClock() {
   const long seconds = long(m.encoder_hour) * 3600 + long(m.encoder_min) * 60 + long(m.encoder_sec);
   if (m.set_time == m.Encoding_time || (limit && seconds >= *limit)) StopRecording();
   if (m.Encoding_time_stop != vbFalse) StopRecording();
+}
+
+void EndUnstoppedRecording() {
+  EncoderConsole& enc = Encoder_console();
+  if (!enc.EncoderAvailable()) return;  // it has ended by itself
+  if (!enc.RestartEncoder())
+    vb::MsgBox("KQ-controller could not be started again, please restart Strell-DVD!", vb::vbExclamation,
+               "Message");
 }
 
 void DeleteWorkFiles(const std::string& folder, const std::string& extension) {

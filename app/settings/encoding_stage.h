@@ -19,6 +19,12 @@ StageOutcome RunEncodingStage();
 void AnimateEncodingProgress();   // Encoder_Bar, every 20 ms
 void TickEncodingClock();         // Encoder_timer, every 1000 ms during a recording
 
+// After a stop of a recording failed (refused, an error told instead, no
+// answer): the encoder program would record on for the rest of the run, so it
+// is ended and started anew for the next job; when it cannot be, the operator
+// is told to restart the station.
+void EndUnstoppedRecording();
+
 // Deletes every regular file of the folder whose name ends in `extension`
 // (".vob", any case), one at a time; links and folders stay. A file that cannot
 // be deleted is a run-time error.
@@ -26,3 +32,8 @@ void DeleteWorkFiles(const std::string& folder, const std::string& extension);
 
 // Limits of the waits for an encoder state, in designed milliseconds.
 constexpr int kStandbyWaitMs = 60000, kEncodingWaitMs = 30000, kEndWaitMs = 60000;
+// The real time each of those waits lasts at least, whatever the clock: a few
+// seconds beyond what the encoder program needs to load a project or start the
+// board, and to close a recording of several files (its last writes, then its
+// pass over the set).
+constexpr int kAnswerFloorMs = 5000, kEndFloorMs = 10000;

@@ -7,13 +7,13 @@
 //   bench_job [set time] [scale]
 #include <QApplication>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "common/job_members.h"
@@ -88,22 +88,14 @@ int main(int argc, char** argv) {
   // The confirmation is answered at once; each stage's start is noted.
   std::map<int, Clock::time_point> stageStart;
   QTimer watch;
-  // The encoder program closes a set of several files in real seconds, which
-  // the stage's end wait under a fast clock would not leave it: the station's
-  // clock runs normally from the last seconds of the recording until stage 2.
-  const std::string slowFrom = [&] {
-    int h = 0, mi = 0, se = 0;
-    std::sscanf(setTime.c_str(), "%d:%d:%d", &h, &mi, &se);
-    const int t = std::max(0, h * 3600 + mi * 60 + se - 3);
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
-    return std::string(b);
-  }();
+  // The recording's end: the clock reaches the set time and sends "EncodeStop";
+  // the program then closes its set of files in real seconds.
+  std::optional<Clock::time_point> stopSent, ended;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (Confirm_message().IsLoaded() && Confirm_message().Visible()) Confirm_message().Command1()->click();
     const int stage = int(m.Processing_ID_number);
-    if (stage == 1 && m.Encoding_time >= slowFrom && m.Encoding_time.size() == 8) vb::SetTimeScale(1);
-    if (stage >= 2) vb::SetTimeScale(scale);
+    if (stage == 1 && !stopSent && m.Encoding_time == setTime) stopSent = Clock::now();
+    if (stopSent && !ended && m.Label1()->Caption() == "End_Enc_B") ended = Clock::now();
     if (stage > 0 && !stageStart.count(stage)) stageStart[stage] = Clock::now();
   });
   watch.start(1);
@@ -135,6 +127,8 @@ int main(int argc, char** argv) {
     const auto next = s < 4 && stageStart.count(s + 1) ? stageStart[s + 1] : end;
     std::printf("  %-17s %7.2f s\n", names[s], std::chrono::duration<double>(next - stageStart[s]).count());
   }
+  if (stopSent && ended)
+    std::printf("  encoder close    %7.2f s (EncodeStop to End_Enc_B)\n", std::chrono::duration<double>(*ended - *stopSent).count());
   for (const auto& b : script.log) std::printf("  box: %s\n", b.text.c_str());
   try {
     dde::Link::Of(m.Label1()).Execute("Exit");

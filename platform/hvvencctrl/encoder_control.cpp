@@ -42,6 +42,12 @@ EncoderControl::EncoderControl(const std::string& hostFolder, EncoderSettings se
 
 bool EncoderControl::Start(std::string* error) { return server_.Listen(error); }
 
+void EncoderControl::Terminate() {
+  exiting_ = true;
+  if (recorder_) EndRecording();
+  QCoreApplication::quit();
+}
+
 void EncoderControl::Later(int designedMs, std::function<void()> f) {
   QTimer::singleShot(designedMs > 0 ? vb::ScaledMs(designedMs) : 0, this, std::move(f));
 }
@@ -177,6 +183,11 @@ void EncoderControl::EndRecording() {
       Report(std::string("Recording failed: ") + e.what());
     }
     recorder_.reset();
+    if (settings_.closeDelay > 0 && !exiting_) {
+      job_.reset();
+      QTimer::singleShot(int(settings_.closeDelay * 1000), this, [this] { server_.SetItem(kCommandIF, kEnded); });
+      return;
+    }
   }
   job_.reset();
   server_.SetItem(kCommandIF, kEnded);

@@ -19,6 +19,8 @@ class EncoderControl : public QObject {
 public:
   EncoderControl(const std::string& hostFolder, EncoderSettings settings);
   bool Start(std::string* error);
+  // A termination request: a recording is completed, then the program ends.
+  void Terminate();
 
 private:
   bool Execute(const std::string& command);

@@ -35,6 +35,9 @@ void TakeLine(EncoderSettings& s, const std::string& raw) {
   } else if (key == "error-after") {
     double v = 0;
     if (in >> v) s.errorAfter = std::make_pair(v, restOf());
+  } else if (key == "close-delay") {
+    double v = 0;
+    if (in >> v && v >= 0) s.closeDelay = v;
   } else if (key == "max-file-bytes") {
     unsigned long long v = 0;
     if (in >> v && v >= 2048) s.maxFileBytes = v;

@@ -7,6 +7,7 @@
 //   exit <command>            the program ends as soon as it has accepted it
 //   exit-after <seconds>      the program ends that far into a recording
 //   error-after <seconds> <text>  ErrorMes <text> that far into a recording
+//   close-delay <seconds>     closing a recording takes that much longer (real time)
 //   max-file-bytes <n>        size limit of one VOB file (default below 1 GiB)
 //   product-id <text>         the value of ProductID (default "2")
 // <command> is EncodeEx, ManualStart, EncodeStop or Exit.
@@ -20,6 +21,7 @@ struct EncoderSettings {
   std::map<std::string, std::string> refuse, error, hang, exit;  // by command, the text for error
   std::optional<double> exitAfter;
   std::optional<std::pair<double, std::string>> errorAfter;
+  double closeDelay = 0;
   uint64_t maxFileBytes = (uint64_t{1} << 30) - 2048;
   std::string productId = "2";
 };

@@ -1,14 +1,28 @@
 // HvVencCtrl: the encoder control program. Started from the encoder software's
 // folder ("HvVencCtrl /BATCH /ENCDLG-OFF"); its server is named after that
 // folder, so stations and tests side by side each talk to their own.
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 
 #include "platform/hvvencctrl/encoder_control.h"
+
+namespace {
+
+int g_termPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_termPipe[1], &byte, 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The program lives as long as the station that started it.
@@ -29,6 +43,17 @@ int main(int argc, char** argv) {
   if (!control.Start(&error)) {
     std::fprintf(stderr, "HvVencCtrl: cannot serve HvVencCtrl|MainControl: %s\n", error.c_str());
     return 2;
+  }
+  // A termination request (the station's end of a program that does not
+  // answer, or the station's own end) completes the recording first.
+  if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    auto* notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, [&control] { control.Terminate(); });
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
   }
   return app.exec();
 }

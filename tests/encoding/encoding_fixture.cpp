@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/main_window_state.h"
+#include "common/settings_state.h"
 #include "common/shared_state.h"
 #include "console/DVD_KEL_main.h"
 #include "console/encoder_start.h"
@@ -21,6 +22,11 @@ void EncodingTest::SetUp() {
   const std::string program = EncoderHost() + "/HvVencCtrl.exe";
   if (!fs::exists(program)) ADD_FAILURE() << "no encoder program at " << program;
   WriteProject(WorkWin() + "DVD_kel.vob", false);
+  // The forms' members outlive a test: each starts from those of a fresh
+  // process (an earlier test's board type, flags and program id are gone).
+  ForgetEncoderProgramForTests();
+  DVD_KEL_main_state() = DVD_KEL_mainState{};
+  Advanced_table_state() = Advanced_tableState{};
   auto& m = DVD_KEL_main();
   m.Load();
   m.Test_disk()->SetEnabled(false);

@@ -136,6 +136,18 @@ TEST_F(EncodingStage, RecordingEndsOnceTheSetTimeIsReached) {
   }
 }
 
+// Closing a set of files takes the program real seconds, many times the end
+// wait of a fast clock: the wait outlasts it.
+TEST_F(EncodingStage, EndWaitOutlastsASlowCloseUnderAFastClock) {
+  vb::SetTimeScale(1000);
+  EncoderSettings("close-delay 3\n");
+  StartEncoder();
+  ASSERT_EQ(Job("00:00:05"), StageOutcome::Done) << WorkStatus();
+  EXPECT_EQ(WorkStatus(), " Real time encoding end !");
+  EXPECT_EQ(DVD_KEL_main().Encoder_run_error, vbFalse);
+  EXPECT_EQ(WholeVobuProblems(Recorded()), "");
+}
+
 TEST_F(EncodingStage, TooLittleSpaceSendsNothing) {
   StartEncoder();
   DVD_KEL_main().Estimated_UDF_size = 1e12;
@@ -156,7 +168,15 @@ struct FaultCase {
   bool closeLink = false; // the CommandIF link is closed before the recording
   bool moreTicks = false; // clock ticks also come from a second timer, so some arrive while one waits
   bool fileEnded = false; // the stage told the recording encoder to end its file
+  bool restarted = false; // its stop failed: the program was ended and started anew
+  bool noProgram = false; // the program file is gone once it runs, so it cannot start again
 };
+
+uintmax_t Bytes(const std::vector<std::string>& files) {
+  uintmax_t n = 0;
+  for (const std::string& f : files) n += fs::file_size(f);
+  return n;
+}
 
 TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
   const FaultCase cases[] = {
@@ -173,7 +193,14 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
       {"exit while recording", "exit-after 3", StageOutcome::Failed,
        "Error: KQ-controller has closed its link", true, true},
       {"hung stop", "hang EncodeStop", StageOutcome::Failed, "Error: KQ-controller does not answer", true,
-       false, false, true},
+       false, false, true, false, true},
+      {.name = "refused stop", .settings = "refuse EncodeStop", .outcome = StageOutcome::Failed,
+       .status = "Error: KQ-controller does not answer", .recorded = true, .programEnds = false, .restarted = true},
+      {.name = "failing stop", .settings = "error EncodeStop Board stalled", .outcome = StageOutcome::Failed,
+       .status = "Error: Board stalled", .recorded = true, .programEnds = false, .restarted = true},
+      {.name = "hung stop, no program to start again", .settings = "hang EncodeStop",
+       .outcome = StageOutcome::Failed, .status = "Error: KQ-controller does not answer", .recorded = true,
+       .programEnds = true, .noProgram = true},
       {"closed link", "", StageOutcome::Failed, nullptr, false, false, true},
   };
   // The stage waits at least a real second for a hung encoder, which records
@@ -190,7 +217,8 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
     m.Encoder_init_first = vbTrue;
     EncoderSettings(c.settings);
     StartEncoder();
-    if (!c.status) Answer(vb::vbOK);
+    if (!c.status || c.noProgram) Answer(vb::vbOK);
+    if (c.noProgram) fs::rename(EncoderHost() + "/HvVencCtrl.exe", Tmp() + "/HvVencCtrl.exe");
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [] {
       if (DVD_KEL_main().Encoder_timer()->Enabled()) TickEncodingClock();
@@ -204,7 +232,11 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
     }
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(m.Encoder_run_error, vbTrue);
-    if (c.status) {
+    if (c.noProgram) {
+      EXPECT_EQ(WorkStatus(), c.status);
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{"KQ-controller could not be started again, please restart Strell-DVD!"});
+      fs::rename(Tmp() + "/HvVencCtrl.exe", EncoderHost() + "/HvVencCtrl.exe");
+    } else if (c.status) {
       EXPECT_EQ(WorkStatus(), c.status);
     } else {
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInternal});
@@ -213,12 +245,25 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
     if (c.fileEnded) {
       EXPECT_EQ(m.Label1()->Caption(), "End_Enc_B");
     }
+    if (c.restarted || c.noProgram) {
+      // No recording is left running: the set no longer grows.
+      const uintmax_t bytes = Bytes(Recorded());
+      vb::WaitWithEvents(50000);  // 50 s of video on the clock
+      EXPECT_EQ(Bytes(Recorded()), bytes);
+    }
     if (c.recorded) {
       // What was recorded is a whole set, and the clock did not run on while
       // the stage waited for the encoder.
       ExpectIntakeTakes(Recorded());
       EXPECT_EQ(m.encoder_min, 0);
       EXPECT_LE(m.encoder_sec, 20);
+    }
+    if (c.restarted) {
+      // The next job finds the program standing ready.
+      m.Start_ready = vbFalse;
+      m.Encoder_run_error = vbFalse;
+      EXPECT_EQ(Press("00:00:20"), StageOutcome::Done) << WorkStatus();
+      EXPECT_EQ(m.Label1()->Caption(), "Stdby_Enc_B");
     }
     if (c.programEnds) {
       EXPECT_FALSE(EncoderProgramRunning());

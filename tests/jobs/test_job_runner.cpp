@@ -346,23 +346,29 @@ TEST_F(JobTest, TheConfirmationHoldsTheMainButtonAndTheClose) {
   EXPECT_EQ(m.Freeze_exit, vbFalse);
 }
 
-// An encoder that never starts recording cannot hold "Stop" for ever: the
-// wait ends with its error and the station is idle again.
+// An encoder that never starts recording, or never stops, cannot hold "Stop"
+// for ever: the wait ends with its error and the station is idle again; one
+// left recording is ended and started anew.
 TEST_F(JobTest, StopAtStartGivesUpOnAnEncoderThatDoesNotAnswer) {
   auto& m = DVD_KEL_main();
-  ForgetEncoderProgramForTests();
-  EncoderSettings("hang ManualStart");
-  StartEncoder();
-  Choose({});
-  AnswerConfirmation(1);
-  Answer(vb::vbYes);
-  Press();
-  ASSERT_EQ(m.Command1()->Caption(), "Start");
-  m.Command2()->click();
-  EXPECT_EQ(m.StatusBar2()->SimpleText(), "Error: KQ-controller does not answer");
-  EXPECT_EQ(m.Command1()->Caption(), "New job");
-  EXPECT_EQ(m.Start_ready, vbFalse);
-  EXPECT_EQ(m.Freeze_exit, vbFalse);
+  for (const char* hang : {"hang ManualStart", "hang EncodeStop"}) {
+    SCOPED_TRACE(hang);
+    ForgetEncoderProgramForTests();
+    EncoderSettings(hang);
+    StartEncoder();
+    Choose({});
+    AnswerConfirmation(1);
+    Answer(vb::vbYes);
+    Press();
+    ASSERT_EQ(m.Command1()->Caption(), "Start");
+    m.Command2()->click();
+    EXPECT_EQ(m.StatusBar2()->SimpleText(), "Error: KQ-controller does not answer");
+    EXPECT_EQ(m.Command1()->Caption(), "New job");
+    EXPECT_EQ(m.Start_ready, vbFalse);
+    EXPECT_EQ(m.Freeze_exit, vbFalse);
+    EXPECT_TRUE(EncoderProgramRunning());
+    EXPECT_NE(m.Label1()->Caption(), "Encoding_B");
+  }
 }
 
 }  // namespace
