@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <chrono>
 #include <csignal>
-#include <stdexcept>
 #include <cstdio>
+#include <stdexcept>
 
 #include "common/job_members.h"
 #include "common/shared_state.h"
