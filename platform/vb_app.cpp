@@ -100,6 +100,19 @@ bool UseStationFont() {
 
 const char* StationFontFamily() { return kStationFontFamily; }
 
+QFont BoldFont(double points) {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  f.setBold(true);
+  f.setPointSizeF(points);
+  return f;
+}
+
+QString BoldTextStyleSheet() {
+  const QString family = BoldFont(kStationFontPoints).family();
+  return QStringLiteral("h1, h2, h3, h4, h5, h6, b, strong, th { font-family: \"%1\"; font-weight: bold; }")
+      .arg(family);
+}
+
 void InstallTerminationHandler() {
   if (g_signalPipe[0] >= 0 || !QCoreApplication::instance()) return;
   if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -125,6 +138,10 @@ bool TerminationRequested() { return g_terminate; }
 void SetTerminationRequestedForTests(bool requested) { g_terminate = requested; }
 
 void EndProcess(int code) {
+  // The station is over now: a new start must not meet this one's lock while
+  // the kernel still tears the process down.
+  if (g_lockFd >= 0) ::close(g_lockFd);
+  g_lockFd = -1;
   if (g_endHook) g_endHook(code);  // a test's hook throws and never returns here
   std::fflush(nullptr);
   std::_Exit(code);

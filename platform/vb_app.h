@@ -1,6 +1,8 @@
 // Process-wide facts of the program: its command line, the previous-instance
 // lock and ending the process.
 #pragma once
+#include <QFont>
+#include <QString>
 #include <string>
 
 namespace vb {
@@ -23,6 +25,12 @@ void ResetInstanceLockForTests();
 bool UseStationFont();
 // The family that UseStationFont made the default.
 const char* StationFontFamily();
+// A bold text at `points`: the dialog font has a single regular face, so bold
+// is taken from the system's general font.
+QFont BoldFont(double points);
+// Style rules for rich text (headings, b, strong, th) that draw its bold
+// elements in BoldFont's family.
+QString BoldTextStyleSheet();
 
 // SIGTERM and SIGINT end the station as its Exit does: the handler only writes
 // a byte to a pipe; on the UI thread the request is noted, the event loops are
@@ -35,7 +43,8 @@ bool TerminationRequested();
 // Tests: as if a termination signal had been handled (or forget it).
 void SetTerminationRequestedForTests(bool requested);
 
-// Ends the process at once, without the unload steps of windows still loaded.
+// Ends the process at once, without the unload steps of windows still loaded;
+// the instance lock is let go first.
 [[noreturn]] void EndProcess(int code = 0);
 // Tests replace the end by a hook that throws, so the rest of the run goes on.
 void SetEndProcessHookForTests(void (*hook)(int));

@@ -69,6 +69,15 @@ void DVD_KEL_mainForm::SetStageStatus(Stage stage, const std::string& text) {
 
 void DVD_KEL_mainForm::SetWorkStatus(const std::string& text) { StatusBar2()->SetSimpleText(text); }
 
+void DVD_KEL_mainForm::ShowIdleProgress() {
+  vb::ProgressBar* bar = ProgressBar1();
+  bar->SetMin(0);
+  bar->SetMax(100);
+  bar->SetValue(0);
+  bar->SetVisible(true);
+  if (Label10()->Caption().find_first_not_of(' ') != std::string::npos) Label10()->SetCaption("");
+}
+
 void DVD_KEL_mainForm::Build(QWidget* w) {
   w->setWindowTitle(vb::Q(kCaption));
   w->setWindowIcon(StationIcon());

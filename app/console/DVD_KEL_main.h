@@ -84,6 +84,11 @@ public:
   void SetRemainingTime(const std::string& text) override { Label10()->SetCaption(text); }
   bool StopRequested() override { return Stop_processing_flag != vbFalse; }
 
+  // The bar and the label under it as the window starts (empty bar of 0..100),
+  // so nothing left from a finished stage reads as work under way. A label
+  // that a stage left blank stays as it is.
+  void ShowIdleProgress();
+
   // MainWindowControls: Command1, Command2, StatusBar1.
   std::string MainButtonCaption() override { return Command1()->Caption(); }
   void SetMainButtonCaption(const std::string& caption) override { Command1()->SetCaption(caption); }

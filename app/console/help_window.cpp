@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextDocument>
 #include <cctype>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/vb_app.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_paths.h"
 
@@ -35,6 +37,7 @@ void Help_windowForm::Build(QWidget* w) {
   layout->setContentsMargins(0, 0, 0, 0);
   Browser1_ = new QTextBrowser(w);
   Browser1_->setObjectName("Browser1");
+  Browser1_->document()->setDefaultStyleSheet(vb::BoldTextStyleSheet());
   // Pages link only to each other; nothing outside the help folder opens.
   Browser1_->setOpenExternalLinks(false);
   Browser1_->setOpenLinks(true);

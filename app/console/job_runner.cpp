@@ -474,6 +474,7 @@ void JobDriver::EndJob() {
   m.Freeze_exit = m.New_job_begin = vbFalse;
   if (Advanced_table_state().temp_check4 == 1) Advanced_table_state().temp_check2 = 0;
   EndJobDiscs();
+  m.ShowIdleProgress();
 }
 
 void JobDriver::StopJob() {

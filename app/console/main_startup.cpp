@@ -148,6 +148,14 @@ void RestoreLogoSettings(DVD_KEL_mainForm& m) {
     }
     AddLogoLine = s.addLogoLine;
     props.temp_check5 = Val(AddLogoLine);
+    if (!s.droppedCaptions.empty()) {
+      std::string text = "Strell-DVD has dropped logo names that its settings file cannot hold\n" +
+                         LogoNameKeeperPath() + "\n";
+      for (const auto& [slot, caption] : s.droppedCaptions)
+        text += "Sample" + std::to_string(slot) + ": " + caption + "\n";
+      text += "The file is written anew when Strell-DVD closes.";
+      vb::MsgBox(text, vb::vbExclamation, "Message");
+    }
   });
   Step("Add Logo", [&] { m.DVD_Menu_activity = ToFlag(props.temp_check5 == 1 && props.Check5()->isEnabled()); });
   Step("logo captions", [&] {

@@ -77,7 +77,10 @@ LogoSettings ReadLogoSettings() {
   }
   f.resize(21);
   for (int n = 1; n <= 10; ++n) {
-    s.caption[n] = f[n - 1];
+    if (keeper::ValueAllowed(f[n - 1]))
+      s.caption[n] = f[n - 1];
+    else
+      s.droppedCaptions.emplace_back(n, f[n - 1]);
     s.slotFlag[n] = f[n + 9];
   }
   s.addLogoLine = f[20];

@@ -4,6 +4,7 @@
 // them whole (a temporary file renamed over the old one).
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/keeper_file.h"
@@ -40,9 +41,13 @@ struct LogoSettings {
   std::string caption[11];   // lines 1-10 at [1]..[10]
   std::string slotFlag[11];  // lines 11-20 at [1]..[10]: exactly "1" selects the slot
   std::string addLogoLine;   // line 21: the "Add Logo" value as text
+  // Captions of a damaged file that the line form cannot hold (a double quote,
+  // a line break): left out of `caption`, so the next close can write the file.
+  std::vector<std::pair<int, std::string>> droppedCaptions;
 };
 
-// Never fails: lines of a missing or short file stay empty.
+// Never fails: lines of a missing or short file stay empty, and so do the
+// captions it drops.
 LogoSettings ReadLogoSettings();
 std::vector<std::string> LogoSettingsLines(const LogoSettings& s);
 void WriteLogoSettings(const LogoSettings& s);

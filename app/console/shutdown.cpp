@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <stdexcept>
 
 #include "common/job_members.h"
 #include "common/shared_state.h"
@@ -78,7 +79,13 @@ void WriteSettingsFiles() {
   p.preview_box = props.temp_check4;
   p.test_box = props.temp_check1;
   p.set_time = props.temp_set_time;
-  WriteSessionParameters(p);
+  // One file that cannot be written must not cost the other its save.
+  std::string failed;
+  try {
+    WriteSessionParameters(p);
+  } catch (const std::exception& e) {
+    failed = ParameterKeeperPath() + ": " + e.what();
+  }
 
   LogoSettings s;
   for (int n = 1; n <= 10; ++n) {
@@ -88,7 +95,12 @@ void WriteSettingsFiles() {
   }
   AddLogoLine = AddLogoText(props.temp_check5);
   s.addLogoLine = AddLogoLine;
-  WriteLogoSettings(s);
+  try {
+    WriteLogoSettings(s);
+  } catch (const std::exception& e) {
+    failed += (failed.empty() ? "" : "\n") + LogoNameKeeperPath() + ": " + e.what();
+  }
+  if (!failed.empty()) throw std::runtime_error(failed);
 }
 
 void ShutDownMainWindow() {

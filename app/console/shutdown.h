@@ -16,8 +16,8 @@ void ShutDownMainWindow();
 
 // Writes "parameter_keeper" and "Logo_name_keeper" from the members they keep.
 // Play mode and audio format stay as the file holds them while the Properties
-// dialog's OK has not been used in this run. Throws when a file cannot be
-// written (the old file then stays whole).
+// dialog's OK has not been used in this run. Each file is tried; throws,
+// naming each file that could not be written (that old file stays whole).
 void WriteSettingsFiles();
 
 // The closing notice "Strell-DVD Exit".

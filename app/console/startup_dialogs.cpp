@@ -10,6 +10,7 @@
 #include "common/job_members.h"
 #include "console/About.h"
 #include "console/Set_work_directory.h"
+#include "formats/keeper_line.h"
 #include "platform/vb_app.h"
 #include "platform/vb_msgbox.h"
 #include "production/UDF_COPY.h"
@@ -55,12 +56,7 @@ vb::CommandButton* Button(const char* name, const char* caption, QWidget* parent
 
 // The dialog font has a single face at a single size: bold and larger texts
 // take the system's general font, sized from the forms' 9.75 points.
-QFont Enlarged(QFont, double factor) {
-  QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  f.setBold(true);
-  f.setPointSizeF(9.75 * factor);
-  return f;
-}
+QFont Enlarged(QFont, double factor) { return vb::BoldFont(9.75 * factor); }
 
 QFrame* StartupPage(QWidget* w, int width, int height) {
   // No caption bar (so no caption text and no control box), no taskbar button.
@@ -101,7 +97,7 @@ void DVD_copy_rightForm::OnLoad() {
   if (vb::PrevInstance()) {
     vb::MsgBox("Strell-DVD has been run!!!", vb::vbExclamation, "Message");
     Unload();
-    vb::EndProcess(0);
+    vb::EndProcess(1);  // refused: a script can tell
   }
   ReadBoardSerial();
   Welcome().Show();
@@ -211,6 +207,12 @@ void Set_region_codeForm::RegionCodeBack() {
 }
 
 void Set_region_codeForm::RegionCodeNext() {
+  // The settings file has no way to write these: the close would save nothing.
+  if (!keeper::ValueAllowed(Combo1()->Text())) {
+    vb::MsgBox("A region code may not hold a double quote or a line break, please select another region code!",
+               vb::vbExclamation, "Message");
+    return;
+  }
   Set_region_code_state().keep_region_code1 = Combo1()->Text();
   Unload();
   Set_work_directory().Show();

@@ -17,6 +17,7 @@
 #include "common/main_window_state.h"
 #include "common/stage_report.h"
 #include "formats/val.h"
+#include "platform/vb_app.h"
 #include "platform/vb_msgbox.h"
 #include "settings/Logo_choice.h"
 #include "settings/bitrate_planner.h"
@@ -187,9 +188,7 @@ void Advanced_tableForm::Build(QWidget* w) {
   board->setObjectName("Frame4");
   auto* bl = new QVBoxLayout(board);
   Label11_ = new vb::Label("Label11", "", board);
-  QFont bold = Label11_->font();
-  bold.setBold(true);
-  Label11_->setFont(bold);
+  Label11_->setFont(vb::BoldFont(Label11_->font().pointSizeF()));
   Label11_->setAlignment(Qt::AlignCenter);
   bl->addWidget(Label11_);
   eg->addWidget(board, 1, 1);

@@ -276,6 +276,8 @@ StageOutcome RunEncodingStage() {
       StopEncoderAfterError();
     } catch (const std::exception&) {
     }
+    // The line must not go on saying that the encoder connects or stands by.
+    Stages().SetWorkStatus(" ");
     vb::MsgBox("Internal errors Encoding-001, Please check your encoder.", vb::vbExclamation, "Message");
     m.Freeze_exit = vbFalse;
     // A failed connect or record must never pass for one that worked.

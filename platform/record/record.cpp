@@ -137,6 +137,16 @@ bool EnsureBurn() {
 
 void SetDiscNaming(Recorder& r, const std::string& path) {
   fs::path p(path);
+  std::error_code ec;
+  // A folder as the drive: its discs get the default drive's names in it.
+  if (!p.has_filename() || fs::is_directory(p, ec)) {
+    fs::path folder = p.lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+    r.folder = folder.string();
+    r.stem = "disc";
+    r.ext = ".iso";
+    return;
+  }
   r.folder = p.parent_path().string();
   if (r.folder.empty()) r.folder = ".";
   r.stem = p.stem().string();

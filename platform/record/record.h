@@ -9,10 +9,11 @@
 // at full speed.
 //
 // A file-backed drive keeps every disc as a file of its own: disc N of
-// "stdio:DIR/disc.iso" is DIR/disc-000N.iso. A written disc is put aside: the
-// next write goes onto a blank disc with the next number, and a verify reads
-// back the disc written last. Eject and load of a file-backed drive have
-// nothing else to do and answer 1.
+// "stdio:DIR/disc.iso" is DIR/disc-000N.iso; a folder as the address
+// ("stdio:DIR/", or DIR when it is one) names its discs DIR/disc-000N.iso too.
+// A written disc is put aside: the next write goes onto a blank disc with the
+// next number, and a verify reads back the disc written last. Eject and load
+// of a file-backed drive have nothing else to do and answer 1.
 //
 // What callers rely on:
 //  - A start (fnRecordImage, fnVerifyImage) returns 1 or a negative code of

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "formats/keeper_line.h"
 #include "console/settings_files.h"
@@ -142,6 +143,25 @@ TEST_F(SettingsFiles, LogoNameKeeperMissingOrShortReadsEmpty) {
   EXPECT_EQ(part.addLogoLine, "");
 }
 
+// A damaged file's caption that the line form cannot hold would make every
+// later close fail to write the file: it is dropped and named, the rest kept.
+TEST_F(SettingsFiles, LogoNameKeeperDropsCaptionsItCannotWriteBack) {
+  std::string file = keeper::Text("Harbour", 0) + "Ha\"rbour,1\r\n" + "\"Cr\rLf\",2\r\n";
+  for (int n = 3; n < 10; ++n) file += keeper::Text("", n);
+  for (int n = 10; n < 21; ++n) file += keeper::Text(n == 11 ? "1" : "0", n);
+  Write("Logo_name_keeper", file);
+  LogoSettings s = ReadLogoSettings();
+  EXPECT_EQ(s.caption[1], "Harbour");
+  EXPECT_EQ(s.caption[2], "");
+  EXPECT_EQ(s.caption[3], "");
+  ASSERT_EQ(s.droppedCaptions.size(), 2u);
+  EXPECT_EQ(s.droppedCaptions[0], std::make_pair(2, std::string("Ha\"rbour")));
+  EXPECT_EQ(s.droppedCaptions[1], std::make_pair(3, std::string("Cr\rLf")));
+  EXPECT_TRUE(SlotSelected(s.slotFlag[2])) << "the slot's selection stays";
+  WriteLogoSettings(s);
+  EXPECT_TRUE(ReadLogoSettings().droppedCaptions.empty());
+}
+
 TEST_F(SettingsFiles, LogoNameKeeperAsShutdownWritesIt) {
   LogoSettings s;
   s.caption[3] = "Sample clip";
@@ -195,6 +215,7 @@ TEST_F(SettingsFiles, ShippedFilesHoldEveryLineInKeeperForm) {
   EXPECT_EQ(p.set_time, "02:00:00");
   LogoSettings l = ReadLogoSettings();
   for (int n = 1; n <= 10; ++n) EXPECT_FALSE(SlotSelected(l.slotFlag[n]));
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(l.caption[n], "Sample" + std::to_string(n));
   EXPECT_TRUE(fs::is_directory(Home() + "/Tessid1.02/UDF_INIT_File"));
 }
 

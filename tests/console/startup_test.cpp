@@ -16,6 +16,7 @@
 #include "console/shutdown.h"
 #include "console/startup_dialogs.h"
 #include "formats/halv_project.h"
+#include "platform/vb_app.h"
 #include "platform/vb_error.h"
 #include "platform/win_dll.h"
 #include "platform/win_paths.h"
@@ -125,7 +126,20 @@ TEST_F(StartUp, PagesChainAndKeepTheirChoices) {
   EXPECT_EQ(Keep_copy_info_state().DVD_copy_file_name, Win(image));
   EXPECT_EQ(UDF_COPY_state().Copy_file_open_flag, vbTrue);
 
-  // The region is taken as typed.
+  // A region the settings file cannot hold is refused where it is typed.
+  const std::string kept = Set_region_code_state().keep_region_code1;
+  for (const char* bad : {"A\"LL", "1\n2"}) {
+    Answer(vb::vbOK);
+    Set_region_code().Combo1()->SetText(bad);
+    Set_region_code().Command2()->click();
+    EXPECT_EQ(BoxTexts().back(),
+              "A region code may not hold a double quote or a line break, please select another region code!");
+    EXPECT_EQ(Boxes().back().title, "Message");
+    EXPECT_TRUE(Set_region_code().Visible()) << "the page stays";
+    EXPECT_EQ(Set_region_code_state().keep_region_code1, kept);
+  }
+
+  // Any other region is taken as typed.
   Set_region_code().Combo1()->SetText("9x");
   Set_region_code().Command2()->click();
   EXPECT_EQ(Set_region_code_state().keep_region_code1, "9x");
@@ -159,7 +173,12 @@ TEST_F(StartUp, SecondInstanceIsRefusedBeforeTheBoardIsRead) {
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   DVD_copy_right_state().SN_number = "untouched";
   Answer(vb::vbOK);
-  EXPECT_THROW(DVD_copy_right().Show(), EndProcessCalled);
+  try {
+    DVD_copy_right().Show();
+    ADD_FAILURE() << "a second station must end";
+  } catch (const EndProcessCalled& e) {
+    EXPECT_EQ(e.code, 1) << "refused: a script must be able to tell";
+  }
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Strell-DVD has been run!!!"});
   EXPECT_EQ(Boxes()[0].title, "Message");
   EXPECT_EQ(DVD_copy_right_state().SN_number, "untouched");
@@ -332,14 +351,22 @@ TEST_F(StartUp, MainWindowStartUpRestoresTheStation) {
     m.Encoder_init_first = vbTrue;
   };
   std::string logos;
-  for (int n = 1; n <= 10; ++n) logos += "\"" + std::string(n == 2 ? "Alpha" : "") + "\"," + std::to_string(n - 1) + "\r\n";
+  for (int n = 1; n <= 10; ++n)
+    logos += n == 3 ? std::string("Da\"maged,2\r\n")
+                    : "\"" + std::string(n == 2 ? "Alpha" : "") + "\"," + std::to_string(n - 1) + "\r\n";
   for (int n = 11; n <= 20; ++n) logos += std::string(n == 12 ? "\"1\"" : "\"0\"") + "," + std::to_string(n - 1) + "\r\n";
   logos += "\"1\",20\r\n";
   WriteAll(Home() + "/Logo_name_keeper", logos);
   WriteAll(Home() + "/Encoder.halv", "an earlier run's file");
   Welcome().Show();
   work_directory().work_directory = "D:\\Job\\VIDEO_TS";
+  Answer(vb::vbOK);
   m.Show();
+  // The damaged caption is dropped and said, naming the file and the value.
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Strell-DVD has dropped logo names that its settings file cannot "
+                                                 "hold\n" + win::AppPath() + "\\Logo_name_keeper\nSample3: Da\"maged\n"
+                                                 "The file is written anew when Strell-DVD closes."});
+  EXPECT_EQ(LogoSlotCaption[3], "");
   EXPECT_EQ(encoderStarts, 1);
   EXPECT_TRUE(m.Visible());
   EXPECT_FALSE(Welcome().IsLoaded());
@@ -363,6 +390,12 @@ TEST_F(StartUp, MainWindowStartUpRestoresTheStation) {
   std::copy(bytes.begin(), bytes.end(), image.begin());
   EXPECT_EQ(halv::VobFilePath(image), "D:\\Job\\VIDEO_TS\\DVD_kel.vob");
   EXPECT_EQ(halv::Validate(image), 0);
+
+  // The next close saves both files, the dropped caption as an empty one.
+  m.Window()->close();
+  EXPECT_FALSE(m.IsLoaded());
+  EXPECT_EQ(ReadAll(Home() + "/Logo_name_keeper").rfind("\"\",0\r\n\"Alpha\",1\r\n\"\",2\r\n", 0), 0u);
+  EXPECT_EQ(ReadAll(Home() + "/parameter_keeper").rfind("\"D:\\Job\\VIDEO_TS\",0\r\n", 0), 0u);
 }
 
 TEST_F(StartUp, MainWindowStartUpFailures) {
@@ -481,6 +514,14 @@ TEST_F(StartUp, AProductionLogThatCannotBeOpenedIsSaidOnce) {
 
 TEST_F(StartUp, ShutdownRefusedDuringAJobElseSavesAndEndsThroughTheNotice) {
   auto& m = DVD_KEL_main();
+  ASSERT_FALSE(vb::PrevInstance());  // this station's lock
+  auto lockTaken = [this] {
+    const int fd = ::open((Home() + "/.instance.lock").c_str(), O_RDWR | O_CLOEXEC);
+    const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return taken;
+  };
+  ASSERT_TRUE(lockTaken());
   const std::string keeper = Home() + "/parameter_keeper";
   std::string kept = ReadAll(keeper);
   kept.replace(kept.find("\"0\",3"), 5, "\"1\",3");  // Single play, PCM as kept
@@ -515,6 +556,21 @@ TEST_F(StartUp, ShutdownRefusedDuringAJobElseSavesAndEndsThroughTheNotice) {
   } catch (const EndProcessCalled& e) {
     EXPECT_EQ(e.code, 0);
   }
+  EXPECT_FALSE(lockTaken()) << "a station started as the notice closes is not refused";
+
+  // One file that cannot be written does not cost the other its save, and the
+  // failure names the file.
+  work_directory().work_directory = "D:\\a\"b\\";
+  LogoSlotCaption[4] = "Kept";
+  try {
+    WriteSettingsFiles();
+    ADD_FAILURE() << "a work folder with a double quote cannot be written";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(win::AppPath() + "\\parameter_keeper: ", 0), 0u) << e.what();
+  }
+  EXPECT_NE(ReadAll(Home() + "/Logo_name_keeper").find("\"Kept\",3\r\n"), std::string::npos);
+  EXPECT_EQ(ReadAll(keeper).find("a\"b"), std::string::npos);
+  work_directory().work_directory = "D:\\Kept\\VIDEO_TS\\";
 
   // After an OK the dialog's choices are written.
   Advanced_table().advanced_ok_flag = vbTrue;

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -37,7 +39,24 @@ protected:
   // Runs the station with these steps; returns its exit status (-1 when it
   // did not end within `seconds`) and fills log with its standard error.
   int Run(const std::string& steps, int seconds, std::string* log) {
-    const std::string home = Tmp() + "/station", logPath = Tmp() + "/station.log";
+    const std::string logPath = Tmp() + "/station.log";
+    const pid_t pid = Start(steps, logPath);
+    int status = -1;
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (i == seconds * 10 - 1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        status = -1;
+      }
+    }
+    *log = ReadAll(logPath);
+    return status;
+  }
+  // Starts the station with these steps, its standard error into logPath.
+  pid_t Start(const std::string& steps, const std::string& logPath) {
+    const std::string home = Tmp() + "/station";
     fs::create_directories(home);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -58,18 +77,7 @@ protected:
     pid_t pid = -1;
     EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&fa);
-    int status = -1;
-    for (int i = 0; i < seconds * 10; ++i) {
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (i == seconds * 10 - 1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        status = -1;
-      }
-    }
-    *log = ReadAll(logPath);
-    return status;
+    return pid;
   }
   std::string StationHome() { return Tmp() + "/station"; }
 };
@@ -104,6 +112,61 @@ TEST_F(Station, AFailedStartKeepsTheSettingsAndEndsWithStatus1) {
             std::string::npos)
       << log;
   EXPECT_EQ(ReadAll(StationHome() + "/parameter_keeper"), ReadAll(SourceDir() + "/templates/parameter_keeper"));
+}
+
+// What the settings files cannot hold never costs a close its save: a region
+// with a double quote is refused on its page, a caption of a damaged file is
+// dropped and named; the close saves both files, and a station started as
+// soon as this one has ended is not refused.
+TEST_F(Station, ValuesTheSettingsCannotHoldNeverStopTheSave) {
+  fs::create_directories(StationHome());
+  std::string logos = "\"Harbour\",0\r\nHa\"rbour,1\r\n";
+  for (int n = 2; n < 10; ++n) logos += "\"\"," + std::to_string(n) + "\r\n";
+  for (int n = 10; n < 21; ++n) logos += "\"0\"," + std::to_string(n) + "\r\n";
+  std::ofstream(StationHome() + "/Logo_name_keeper", std::ios::binary) << logos;
+  std::string log;
+  const int status =
+      Run("click:DVD_copy_right.Command1;click:Keep_copy_info.Command1;set:Set_region_code.Combo1=A\"LL;"
+          "click:Set_region_code.Command2;set:Set_region_code.Combo1=3;click:Set_region_code.Command2;answer:6;"
+          "click:Set_work_directory.Command2;until:DVD_KEL_main.StatusBar2=Encoder has been initialized;"
+          "click:DVD_KEL_main.Exit_main",
+          90, &log);
+  ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << log;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+  EXPECT_NE(log.find("\"A region code may not hold a double quote or a line break, please select another region "
+                     "code!\""),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Logo_name_keeper\nSample2: Ha\"rbour\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("could not save"), std::string::npos) << log;
+  EXPECT_EQ(ReadAll(StationHome() + "/parameter_keeper").rfind("\"C:\\User\\VIDEO_TS\\\",0\r\n\"\",1\r\n\"3\",2\r\n", 0),
+            0u);
+  EXPECT_EQ(ReadAll(StationHome() + "/Logo_name_keeper").rfind("\"Harbour\",0\r\n\"\",1\r\n", 0), 0u);
+
+  ASSERT_EQ(Run("click:DVD_copy_right.Command2", 30, &log), 0) << log;
+  EXPECT_EQ(log.find("has been run"), std::string::npos) << log;
+}
+
+TEST_F(Station, ASecondStationIsRefusedWithStatus1) {
+  // The first one waits at its warning page.
+  const pid_t first = Start("wait:600000", Tmp() + "/first.log");
+  auto lockTaken = [this] {
+    const int fd = ::open((StationHome() + "/.instance.lock").c_str(), O_RDWR | O_CLOEXEC);
+    const bool taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0) ::close(fd);
+    return taken;
+  };
+  for (int i = 0; i < 300 && !lockTaken(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const bool held = lockTaken();
+  std::string log;
+  const int status = held ? Run("click:DVD_copy_right.Command1", 30, &log) : -1;
+  kill(first, SIGTERM);
+  waitpid(first, nullptr, 0);
+  ASSERT_TRUE(held) << ReadAll(Tmp() + "/first.log");
+  ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << log;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+  EXPECT_NE(log.find("\"Strell-DVD has been run!!!\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("automation: click"), std::string::npos) << "no page after the refusal";
 }
 
 }  // namespace

@@ -240,6 +240,7 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
       EXPECT_EQ(WorkStatus(), c.status);
     } else {
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInternal});
+      EXPECT_EQ(WorkStatus(), " ") << "nothing says the encoder connects or stands by";
     }
     EXPECT_FALSE(m.Encoder_timer()->Enabled());
     if (c.fileEnded) {

@@ -268,6 +268,11 @@ TEST_P(JobScenario, RunsToItsEnd) {
   EXPECT_EQ(m.New_job_begin, vbFalse);
   EXPECT_EQ(UDF_COPY_state().real_copy_num_new, 0);
   EXPECT_EQ(UDF_COPY_state().Copy_dvd_disc_mum_new, s.options.copies);
+  // The bar and the label under it as the window starts: nothing of a finished stage.
+  EXPECT_EQ(m.ProgressBar1()->Value(), 0);
+  EXPECT_EQ(m.ProgressBar1()->Max(), 100);
+  EXPECT_TRUE(m.ProgressBar1()->Visible());
+  EXPECT_EQ(m.Label10()->Caption().find_first_not_of(' '), std::string::npos) << m.Label10()->Caption();
   if (s.check) s.check(paths);
 }
 

@@ -126,6 +126,25 @@ TEST_F(RecordTest, RecorderListAndTexts) {
   EXPECT_EQ(lib.count(), 0);
 }
 
+TEST_F(RecordTest, AFolderAsTheDriveKeepsNamedDiscsInIt) {
+  const std::string image = MakeImage(2048 * 64);
+  // With its separator, and an existing folder without one.
+  for (const char* sub : {"slash", "plain"}) {
+    SCOPED_TRACE(sub);
+    const std::string folder = Tmp() + "/" + sub;
+    fs::create_directories(folder);
+    WriteRecorders("stdio:" + folder + (std::string(sub) == "slash" ? "/" : "") + "\n");
+    ASSERT_EQ(lib.count(), 1);
+    EXPECT_EQ(Record(image, false).last, RecordingFinished);
+    EXPECT_GT(fs::file_size(folder + "/disc-0001.iso"), 0u);
+    EXPECT_EQ(Verify(image).last, Verified);
+    EXPECT_EQ(Record(image, false).last, RecordingFinished);
+    EXPECT_TRUE(fs::exists(folder + "/disc-0002.iso"));
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename().string().rfind("disc-", 0), 0u) << e.path();
+  }
+}
+
 TEST_F(RecordTest, StartRefusalsAreNegativeCodes) {
   std::string empty = Tmp() + "/empty.dvi";
   std::ofstream(empty).close();

@@ -1,7 +1,14 @@
-// The command line, the previous-instance lock and the end of the process.
+// The command line, the previous-instance lock, the end of the process and
+// the bold of the dialog font.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "platform/vb_app.h"
 #include "strell_test.h"
@@ -44,6 +51,48 @@ TEST_F(AppFacts, EndProcessGoesThroughTheTestHook) {
   } catch (const EndProcessCalled& e) {
     EXPECT_EQ(e.code, 3);
   }
+}
+
+// Dark pixels of a text drawn in one line.
+int Ink(const std::function<void(QPainter&)>& draw) {
+  QImage image(240, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    draw(p);
+  }
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+  return dark;
+}
+
+// The dialog font has one regular face: what is meant bold must come out
+// with clearly heavier strokes, in a label's font and in rich text alike.
+TEST_F(AppFacts, BoldTextsOfTheDialogFontAreDrawnBold) {
+  const QString text = "KQ-250 Properties";
+  const QFont regular = QApplication::font();
+  const int plain = Ink([&](QPainter& p) {
+    p.setFont(regular);
+    p.drawText(4, 30, text);
+  });
+  const int label = Ink([&](QPainter& p) {
+    p.setFont(vb::BoldFont(regular.pointSizeF()));
+    p.drawText(4, 30, text);
+  });
+  auto page = [&](const QString& html) {
+    return Ink([&](QPainter& p) {
+      QTextDocument doc;
+      doc.setDefaultFont(regular);
+      doc.setDefaultStyleSheet(vb::BoldTextStyleSheet());
+      doc.setHtml(html);
+      doc.drawContents(&p);
+    });
+  };
+  ASSERT_GT(plain, 0);
+  EXPECT_GT(label, plain * 5 / 4) << "label";
+  EXPECT_GT(page("<p><b>" + text + "</b></p>"), page("<p>" + text + "</p>") * 5 / 4) << "rich text";
 }
 
 }  // namespace
