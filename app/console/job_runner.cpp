@@ -82,11 +82,10 @@ void ForgetNewJobCopies() {
 
 bool WorkFolderHoldsAFile() {
   const std::string& folder = work_directory().work_directory;
-  try {
-    return !win::ListFiles(folder).empty();
-  } catch (const std::exception&) {
-    return false;  // a folder that cannot be listed holds nothing to match
-  }
+  // A folder that is not there holds nothing; one that cannot be listed fails
+  // the erase step, which must not go on as if it were empty.
+  if (!win::NameExists(folder)) return false;
+  return !win::ListFiles(folder).empty();
 }
 
 // A limit on the scaled clock that lasts at least a real second, so a fast
