@@ -107,7 +107,7 @@ static StageOutcome RunIfoSteps() {
   // refused before the first file is made.
   try {
     if (!HoldOutputFolder(win::FolderPart(input))) {
-      Say(win::FolderPart(input) + kOutputFolderBusy);
+      Say(win::FolderPart(input) + "\\" + kOutputFolderBusy);
       return Aborted();
     }
   } catch (const std::exception& e) {

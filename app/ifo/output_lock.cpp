@@ -15,13 +15,13 @@ std::vector<win::NameLock>& Held() {
   return *held;
 }
 
-// The folder is locked through the name of its first navigation file, inside
-// it, so every path that leads to the folder meets the same lock.
 std::optional<win::NameLock> TryHold(const std::string& folder) {
-  return win::NameLock::TryHold(win::JoinPath(folder, "VIDEO_TS.IFO"));
+  return win::NameLock::TryHold(OutputFolderLockName(folder));
 }
 
 }  // namespace
+
+std::string OutputFolderLockName(const std::string& folder) { return win::JoinPath(folder, "VIDEO_TS.IFO"); }
 
 bool HoldOutputFolder(const std::string& folder) {
   std::optional<win::NameLock> lock = TryHold(folder);

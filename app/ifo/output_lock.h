@@ -8,6 +8,10 @@
 // The refusal, after the folder's name.
 inline constexpr char kOutputFolderBusy[] = " is being used by another job, please try again later!";
 
+// The name whose lock (win::NameLock) stands for the folder: its first
+// navigation file, inside it, so every path that leads to the folder meets
+// the same lock.
+std::string OutputFolderLockName(const std::string& folder);
 // Takes the lock of `folder` for the running job; a lock this process already
 // holds is taken again. False when another process holds it; throws
 // vb::RuntimeError when the lock file cannot be made.
