@@ -462,6 +462,21 @@ TEST_F(StartUp, MainWindowStartUpFailures) {
   EXPECT_EQ(Settings(), settings);
   vb::Form::UnloadAllForTests();
 
+  // The earlier recordings cannot be cleared (a work folder that cannot be
+  // listed): the same trap, not a start that passes for cleared.
+  const std::string loop = Tmp() + "/loop/VIDEO_TS";
+  fs::create_directories(Tmp() + "/loop");
+  fs::create_symlink(loop, loop);
+  work_directory().work_directory = Win(loop) + "\\";
+  m.StartEncoder = [] { ClearEarlierRecordings(DVD_KEL_main().Directory_Encoding_vob_files); };
+  Answer(vb::vbOK);
+  Answer(vb::vbOK);
+  m.Show();
+  EXPECT_EQ(BoxTexts().back(), "Strell_DVD can not find HvVencCtrl.halv,Please create default HALV file.");
+  EXPECT_FALSE(m.IsLoaded());
+  work_directory().work_directory.clear();
+  vb::Form::UnloadAllForTests();
+
   // A damaged settings file: named in the message, and left as it is.
   WriteAll(keeper, "\r");
   Answer(vb::vbOK);
