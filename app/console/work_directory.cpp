@@ -369,7 +369,8 @@ void work_directoryForm::WorkDirectoryOK() {
     // A name that stands there but is no folder to open (a file, a link that
     // leads to itself) would leave the old folder without a word.
     if (!typed.empty() && win::NameExists(typed)) {
-      Refuse("The work directory \"" + typed + "\" is not a folder that can be opened, please select another directory!");
+      Refuse("The work directory \"" + typed +
+             "\" is not a folder that can be opened, please select another directory!");
       return;
     }
     try {

@@ -104,10 +104,12 @@ static StageOutcome RunIfoSteps() {
 
   const std::string input = DVD_KEL_main_state().Encoding_vob_files;
   // The work folder is the output folder: another station's job there is
-  // refused before the first file is made.
+  // refused before the first file is made (a folder still to be made is
+  // locked by the writers once they made it).
+  const std::string folder = win::FolderPart(input);
   try {
-    if (!HoldOutputFolder(win::FolderPart(input))) {
-      Say(win::FolderPart(input) + "\\" + kOutputFolderBusy);
+    if (win::FolderExists(folder) && !HoldOutputFolder(folder)) {
+      Say(folder + "\\" + kOutputFolderBusy);
       return Aborted();
     }
   } catch (const std::exception& e) {
