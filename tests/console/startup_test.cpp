@@ -360,6 +360,18 @@ TEST_F(StartUp, RefusedWorkFolderLeavesNothingBehind) {
   }
   EXPECT_FALSE(fs::exists(d_ + "/" + tooLong));
   EXPECT_TRUE(fs::is_regular_file(d_ + "/plain"));
+
+  // A folder that was there and is refused as too long keeps its recording.
+  const std::string kept = d_ + "/" + std::string(240, 'M') + "/VIDEO_TS";
+  fs::create_directories(kept);
+  WriteAll(kept + "/DVD_kel.vob", "recorded");
+  m.File_open()->trigger();
+  work_directory().Text1()->SetText("D:\\" + std::string(240, 'M') + "\\VIDEO_TS");
+  Answer(vb::vbOK);
+  work_directory().Command1()->click();
+  EXPECT_NE(BoxTexts().back().find("too long"), std::string::npos) << BoxTexts().back();
+  EXPECT_EQ(ReadAll(kept + "/DVD_kel.vob"), "recorded");
+  EXPECT_EQ(m.Directory_Encoding_vob_files, "D:\\Old\\VIDEO_TS\\");
 }
 
 // On the start-up page too, a disc's VOBs go only after the question.
