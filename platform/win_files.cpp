@@ -596,6 +596,54 @@ void NameLock::Release() {
   key_.clear();
 }
 
+bool RemoveEmptyFolder(std::string_view winPath) {
+  const std::optional<std::string> stored = FindStoredName(winPath);
+  if (!stored) return false;
+  std::string host = ToHost(*stored);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  struct stat st;
+  return ::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::rmdir(host.c_str()) == 0;
+}
+
+bool NameExists(std::string_view winPath) {
+  std::string_view name = winPath;
+  while (name.size() > 3 && name.back() == '\\') name.remove_suffix(1);
+  const std::optional<std::string> host = TryToHost(name);
+  struct stat st;
+  return host && ::lstat(host->c_str(), &st) == 0;
+}
+
+void DeleteFilesWhere(std::string_view winFolder, const std::function<bool(const std::string&)>& match) {
+  const std::string folder(winFolder);
+  const std::optional<std::string> host = TryToHost(winFolder);
+  if (!host) return;  // no such drive: no such folder
+  struct stat st;
+  if (::lstat(host->c_str(), &st) != 0) {
+    if (errno == ENOENT) return;
+    Fail(errno, "Cannot list " + folder);
+  }
+  DIR* d = opendir(host->c_str());
+  if (!d) Fail(errno, "Cannot list " + folder);
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(d);
+    if (!e) {
+      const int err = errno;
+      closedir(d);
+      if (err != 0) Fail(err, "Cannot list " + folder);
+      break;
+    }
+    std::string n = e->d_name;
+    if (n != "." && n != ".." && match(n)) names.push_back(std::move(n));
+  }
+  for (const std::string& n : names) {
+    const std::string path = *host + "/" + n;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail(errno, "Cannot delete " + JoinPath(folder, n));
+  }
+}
+
 std::vector<std::string> ListFiles(std::string_view winFolder) { return ListEntries(winFolder, false); }
 std::vector<std::string> ListFolders(std::string_view winFolder) { return ListEntries(winFolder, true); }
 

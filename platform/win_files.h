@@ -3,6 +3,7 @@
 // deleting, renaming and copying go through here only, never through a shell.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +108,9 @@ private:
 
 bool FileExists(std::string_view winPath);      // a regular file
 bool FolderExists(std::string_view winPath);
+// Anything under that name: a file, a folder, a device, a link even when it
+// leads nowhere or to itself.
+bool NameExists(std::string_view winPath);
 int64_t FileLen(std::string_view winPath);      // throws 53 when missing
 std::vector<uint8_t> ReadWholeFile(std::string_view winPath);
 // Writes a temporary file beside the target and renames it over the target,
@@ -119,6 +123,7 @@ bool TryDeleteFile(std::string_view winPath);   // false when missing or refused
 void RenameFile(std::string_view from, std::string_view to);
 void MakeDir(std::string_view winPath);         // throws 75 when it exists
 void MakeDirs(std::string_view winPath);        // all missing levels, no error when present
+bool RemoveEmptyFolder(std::string_view winPath); // false when missing, not empty or refused; never a link
 
 // GetAttr: 0 normal, 1 read-only, 16 folder, 32 archive (sum of those that apply).
 enum Attr : int { ATTR_NORMAL = 0, ATTR_READONLY = 1, ATTR_DIRECTORY = 16, ATTR_ARCHIVE = 32 };
@@ -126,5 +131,11 @@ int GetAttr(std::string_view winPath);          // throws 53 when missing
 // Names (as stored) of the regular files of a folder, sorted by name.
 std::vector<std::string> ListFiles(std::string_view winFolder);
 std::vector<std::string> ListFolders(std::string_view winFolder);
+
+// Deletes the regular files of a folder whose names `match` accepts; links and
+// folders stay. A folder that is not there holds nothing; one that cannot be
+// listed, or a file that cannot be deleted, throws vb::RuntimeError, so an
+// erase never goes on as if it had done its work.
+void DeleteFilesWhere(std::string_view winFolder, const std::function<bool(const std::string&)>& match);
 
 }  // namespace win

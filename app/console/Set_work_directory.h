@@ -104,17 +104,33 @@ struct WorkFolderRule {
   std::optional<std::string> fallback;  // "VIDEO_TS" inside P, when W could not be made
 };
 WorkFolderRule WorkFolderFor(const std::string& p);
-// Applies the rule: creates what it names, falls back once; returns W.
-std::string MakeWorkFolder(const std::string& p);
+// Applies the rule: creates what it names, falls back once; returns W. The
+// folders it made are added to `made`.
+std::string MakeWorkFolder(const std::string& p, std::vector<std::string>* made = nullptr);
 
 // The start-up page's rule for a folder kept in "parameter_keeper": a drive
 // root becomes root & "User\VIDEO_TS\" (created); any other text is kept.
 std::string DriveRootRule(const std::string& folder);
+
+// The station's own recording files: "DVD_kel.vob" and its numbered
+// companions ("DVD_kel2.vob", ...), in any case.
+bool IsStationRecording(const std::string& name);
+// The start-up's clearing of earlier recordings: the station's own recording
+// files of the folder, except the set given on the command line (drop mode
+// reads it next). A folder that cannot be listed or a file that cannot be
+// deleted throws.
+void ClearEarlierRecordings(const std::string& folder);
+// The VOB files of a folder that the station did not record.
+std::vector<std::string> ForeignVobFiles(const std::string& folder);
+// Before a folder holding VOB files the station did not record becomes the
+// work folder: the job's erase question. False when the operator keeps the
+// old folder.
+bool ConfirmVobErase(const std::string& folder);
 
 // Moves the running main window to work_directory.work_directory: the new
 // folder's recordings are deleted, the recording path is written into the
 // encoder project file, then the main window's folder and recording path
 // change. Each step is done before anything is changed; when one fails the
 // old folder stays, work_directory.work_directory with it, and a message says
-// so. Returns whether the folder changed.
-bool RetargetWorkDirectory();
+// so. Returns whether the folder changed. Folders it made are added to `made`.
+bool RetargetWorkDirectory(std::vector<std::string>* made = nullptr);

@@ -14,6 +14,7 @@
 #include "common/encoder_console.h"
 #include "common/traps.h"
 #include "console/DVD_KEL_main.h"
+#include "console/Set_work_directory.h"
 #include "ifo/IFO_main.h"
 #include "platform/dde_link.h"
 #include "platform/vb_error.h"
@@ -241,7 +242,7 @@ void StartEncoderAndLinks() {
   StartProgram(ProgramCommandLine());
   DelayTimer(1000);
   // Recordings of earlier runs; only in a work folder of the usual form.
-  if (EndsWithVideoTs(m.Directory_Encoding_vob_files)) DeleteWorkFiles(m.Directory_Encoding_vob_files, ".vob");
+  if (EndsWithVideoTs(m.Directory_Encoding_vob_files)) ClearEarlierRecordings(m.Directory_Encoding_vob_files);
   dde::Link& product = dde::Link::Of(Advanced_table().Label11());
   product.SetMode(dde::vbLinkNone);
   product.SetTopic(kTopic);

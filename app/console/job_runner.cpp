@@ -18,6 +18,7 @@
 #include "formats/keeper_line.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_stage.h"
+#include "ifo/output_lock.h"
 #include "image/Main_Menu.h"
 #include "image/UDF_Start.h"
 #include "image/folder_intake.h"
@@ -137,11 +138,10 @@ bool ProductionLogOpens(void (*logStep)()) {
 
 bool WorkFolderHoldsAFile() {
   const std::string& folder = work_directory().work_directory;
-  try {
-    return !win::ListFiles(folder).empty();
-  } catch (const std::exception&) {
-    return false;  // a folder that cannot be listed holds nothing to match
-  }
+  // A folder that is not there holds nothing; one that cannot be listed fails
+  // the erase step, which must not go on as if it were empty.
+  if (!win::NameExists(folder)) return false;
+  return !win::ListFiles(folder).empty();
 }
 
 // A limit on the scaled clock that lasts at least `floorMs` of real time, so a
@@ -256,6 +256,11 @@ bool JobDriver::ConfirmNewJob() {
 
 bool JobDriver::AskToErase() {
   const std::string& folder = work_directory().work_directory;
+  // Another station's job on this folder keeps its files.
+  if (OutputFolderHeldElsewhere(Main().Directory_Encoding_vob_files)) {
+    vb::MsgBox(folder + kOutputFolderBusy, vb::vbExclamation, "Message");
+    return false;
+  }
   if (vb::MsgBox("All your files will be erased under work directory: (" + folder + ") !?", vb::vbYesNo) != vb::vbYes)
     return false;
   for (const char* ext : {".vob", ".IFO", ".BUP", ".dvi"}) DeleteWorkFiles(Main().Directory_Encoding_vob_files, ext);
@@ -323,6 +328,10 @@ JobDriver::PassEnd JobDriver::RunPass() {
 
 // Stages 1 to 3 and the pause after the image; NextDisc goes on to the discs.
 JobDriver::PassEnd JobDriver::RunRecordingStages() {
+  // Stage 2 locks its output folder until the image of it is built.
+  struct OutputHold {
+    ~OutputHold() { ReleaseOutputFolder(); }
+  } outputHold;
   auto& m = Main();
   m.Command1()->setEnabled(false);
   m.Command2()->setEnabled(true);

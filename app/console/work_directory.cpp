@@ -10,6 +10,7 @@
 #include "console/Set_work_directory.h"
 #include "console/settings_files.h"
 #include "console/startup_dialogs.h"
+#include "formats/halv_project.h"
 #include "platform/vb_app.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
@@ -36,15 +37,31 @@ std::string WithoutTrailingSeparator(std::string s) {
   return s;
 }
 
-// Creates a folder when missing; false when it is not there afterwards.
-bool Ensure(const std::string& folder) {
+// Creates a folder when missing; false when it is not there afterwards. A
+// folder it made is added to `made`, so a refused attempt can take it away.
+bool Ensure(const std::string& folder, std::vector<std::string>* made = nullptr) {
   try {
-    if (!win::FolderExists(folder)) win::MakeDir(WithoutTrailingSeparator(folder));
+    if (!win::FolderExists(folder)) {
+      win::MakeDir(WithoutTrailingSeparator(folder));
+      if (made) made->push_back(folder);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "strell-dvd: cannot create %s: %s\n", folder.c_str(), e.what());
   }
   return win::FolderExists(folder);
 }
+
+// Takes away, newest first, the folders a refused attempt made; only while
+// they are still empty.
+void RemoveMade(const std::vector<std::string>& made) {
+  for (auto it = made.rbegin(); it != made.rend(); ++it) win::RemoveEmptyFolder(WithoutTrailingSeparator(*it));
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && EndsWithNoCase(a, b);
+}
+
+bool IsVobName(const std::string& name) { return EndsWithNoCase(name, ".vob"); }
 
 vb::CommandButton* Button(const char* name, const char* caption, QWidget* parent, int x, int y) {
   auto* b = new vb::CommandButton(name, caption, parent);
@@ -95,14 +112,45 @@ WorkFolderRule WorkFolderFor(const std::string& p) {
   return r;
 }
 
-std::string MakeWorkFolder(const std::string& p) {
+std::string MakeWorkFolder(const std::string& p, std::vector<std::string>* made) {
   WorkFolderRule r = WorkFolderFor(p);
-  for (const std::string& f : r.create) Ensure(f);
+  for (const std::string& f : r.create) Ensure(f, made);
   if (r.fallback && !win::FolderExists(r.folder)) {
     r.folder = *r.fallback;
-    Ensure(r.folder);
+    Ensure(r.folder, made);
   }
   return r.folder;
+}
+
+bool IsStationRecording(const std::string& name) {
+  static const std::string kStem = "DVD_kel";
+  if (name.size() < kStem.size() + 4 || !IsVobName(name) || !EqualsNoCase(name.substr(0, kStem.size()), kStem))
+    return false;
+  for (size_t i = kStem.size(); i < name.size() - 4; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+void ClearEarlierRecordings(const std::string& folder) {
+  // Drop mode on the station's own recording reads that set next: it stays.
+  const std::string& dropped = vb::CommandLine();
+  if (!dropped.empty() && IsStationRecording(win::FileNamePart(dropped)) &&
+      win::SameFile(win::FolderPart(dropped), WithoutTrailingSeparator(folder)))
+    return;
+  win::DeleteFilesWhere(folder, IsStationRecording);
+}
+
+std::vector<std::string> ForeignVobFiles(const std::string& folder) {
+  std::vector<std::string> foreign;
+  if (!win::NameExists(folder)) return foreign;
+  for (const std::string& name : win::ListFiles(folder))
+    if (IsVobName(name) && !IsStationRecording(name)) foreign.push_back(name);
+  return foreign;
+}
+
+bool ConfirmVobErase(const std::string& folder) {
+  return vb::MsgBox("All your files will be erased under work directory: (" + folder + ") !?", vb::vbYesNo) ==
+         vb::vbYes;
 }
 
 std::string DriveRootRule(const std::string& folder) {
@@ -320,11 +368,20 @@ void work_directoryForm::WorkDirectoryOK() {
     Refuse(why);
     return;
   }
+  std::vector<std::string> made;  // what this attempt creates; a refusal takes it away again
   try {
     Dir1_->SetPath(typed);
   } catch (const std::exception&) {
+    // A name that stands there but is no folder to open (a file, a link that
+    // leads to itself) would leave the old folder without a word.
+    if (!typed.empty() && win::NameExists(typed)) {
+      Refuse("The work directory \"" + typed +
+             "\" is not a folder that can be opened, please select another directory!");
+      return;
+    }
     try {
       win::MakeDir(WithoutTrailingSeparator(typed));
+      made.push_back(typed);
       Dir1_->SetPath(typed);
     } catch (const std::exception&) {
       // The list keeps its folder; the rules take that one.
@@ -332,17 +389,45 @@ void work_directoryForm::WorkDirectoryOK() {
   }
   const std::string p = Dir1_->Path();
   if (p.empty()) {
+    RemoveMade(made);
     vb::MsgBox(" Please select output directory !!!", vb::vbExclamation, "Message");
     return;
   }
   const std::string before = work_directory;
-  const std::string w = MakeWorkFolder(p);
+  const std::string w = MakeWorkFolder(p, &made);
+  auto& page = Set_work_directory();
+  // VOB files the station did not record (a disc's, the operator's) go only
+  // after the job's own erase question; No keeps the old folder.
+  bool eraseVobs = false;
+  try {
+    eraseVobs = !ForeignVobFiles(w).empty();
+  } catch (const std::exception& e) {
+    RemoveMade(made);
+    Refuse("The work directory cannot be changed to " + w + " (" + e.what() + ").");
+    return;
+  }
+  if (eraseVobs && !ConfirmVobErase(w)) {
+    RemoveMade(made);
+    return;
+  }
   Text1_->SetText(w);
   work_directory = w;
-  auto& page = Set_work_directory();
   if (page.Inside_open != vbFalse) {
-    if (!RetargetWorkDirectory()) work_directory = before;
+    if (!RetargetWorkDirectory(&made)) {
+      work_directory = before;
+      RemoveMade(made);
+    }
   } else {
+    if (eraseVobs) {
+      try {
+        DeleteWorkFiles(w, ".vob");
+      } catch (const std::exception& e) {
+        work_directory = before;
+        Text1_->SetText(typed);
+        Refuse("The work directory cannot be changed to " + w + " (" + e.what() + ").");
+        return;
+      }
+    }
     page.Label1()->SetCaption(w);
   }
   page.directory_ok_flag = vbTrue;
@@ -352,7 +437,7 @@ void work_directoryForm::WorkDirectoryOK() {
 
 // --- RetargetWorkDirectory ---------------------------------------------------------------
 
-bool RetargetWorkDirectory() {
+bool RetargetWorkDirectory(std::vector<std::string>* made) {
   auto& m = DVD_KEL_main();
   const std::string target = work_directory().work_directory;
   std::string folder = target;
@@ -363,15 +448,18 @@ bool RetargetWorkDirectory() {
     if (folder.size() == 3) folder.pop_back();  // "D:\" is the bare drive "D:"
     if (folder.size() == 2) {
       folder += "\\user";
-      Ensure(folder);
+      Ensure(folder, made);
     }
     if (!EndsWithNoCase(folder, "VIDEO_TS")) {
       folder += "\\VIDEO_TS";
-      Ensure(folder);
+      Ensure(folder, made);
     }
     if (!win::FolderExists(folder)) throw vb::RuntimeError(vb::ErrPathNotFound, "the folder cannot be created");
     if (std::optional<std::string> stored = win::FindStoredName(folder)) folder = *stored;
     const std::string recording = folder + "\\DVD_kel.vob";
+    // A path the encoder cannot take is refused before any VOB goes.
+    if (recording.size() > halv::kVobFilePathMax)
+      throw vb::RuntimeError(vb::ErrBadFileName, "the path is too long for the encoder");
     // The recording must be possible there: a probe file made and taken away.
     {
       win::File probe = win::File::Create(recording);

@@ -10,6 +10,7 @@
 #include "ifo/ifo_state.h"
 #include "ifo/ifo_writers.h"
 #include "ifo/intake.h"
+#include "ifo/output_lock.h"
 #include "ifo/vob_list.h"
 #include "platform/vb_msgbox.h"
 #include "platform/win_files.h"
@@ -92,7 +93,7 @@ void ResetDropModeForTests() { dropModeClaimed = false; }
 
 void SetIfoWriterRunning(bool running) { writersRunning += running ? 1 : -1; }
 
-StageOutcome RunIfoStage() {
+static StageOutcome RunIfoSteps() {
   StageReport& report = Stages();
   auto& job = IFO_main();
   WriterScope stage;  // no drop run may start while the stage runs
@@ -102,6 +103,20 @@ StageOutcome RunIfoStage() {
   job.key_pressing_flay2 = vbFalse;
 
   const std::string input = DVD_KEL_main_state().Encoding_vob_files;
+  // The work folder is the output folder: another station's job there is
+  // refused before the first file is made (a folder still to be made is
+  // locked by the writers once they made it).
+  const std::string folder = win::FolderPart(input);
+  try {
+    if (win::FolderExists(folder) && !HoldOutputFolder(folder)) {
+      Say(folder + "\\" + kOutputFolderBusy);
+      return Aborted();
+    }
+  } catch (const std::exception& e) {
+    NoteTrapCause("IFO stage", e);
+    Say("Internal error: IFO-001 !!!");
+    return StageOutcome::Failed;
+  }
   std::string name = ExistingName(input);
   if (name.empty()) {
     win::File::Create(input).Close();
@@ -169,6 +184,13 @@ StageOutcome RunIfoStage() {
   }
 }
 
+StageOutcome RunIfoStage() {
+  // The folder stays locked for the image build only when its files were made.
+  const StageOutcome outcome = RunIfoSteps();
+  if (outcome != StageOutcome::Done) ReleaseOutputFolder();
+  return outcome;
+}
+
 bool TakeDroppedVob() {
   auto& job = IFO_main();
   try {
@@ -214,7 +236,7 @@ bool TakeDroppedVob() {
   return true;
 }
 
-bool RunDroppedWriters() {
+static bool RunDroppedWriterSteps() {
   auto& job = IFO_main();
   job.Timer3()->SetEnabled(false);
   try {
@@ -246,4 +268,10 @@ bool RunDroppedWriters() {
     Say(kSystemErrors);
     return false;
   }
+}
+
+bool RunDroppedWriters() {
+  const bool made = RunDroppedWriterSteps();
+  if (!made) ReleaseOutputFolder();
+  return made;
 }

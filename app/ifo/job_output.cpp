@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ifo/output_lock.h"
 #include "platform/win_files.h"
 #include "platform/win_paths.h"
 
@@ -41,4 +42,6 @@ void RemoveJobOutput() {
     if (Identity(m.winPath, &st) && st.st_dev == m.device && st.st_ino == m.inode) win::TryDeleteFile(m.winPath);
   }
   Noted().clear();
+  // Nothing of this job is left in its output folder to keep whole.
+  ReleaseOutputFolder();
 }

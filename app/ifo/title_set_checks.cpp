@@ -9,6 +9,7 @@
 #include "ifo/ifo_state.h"
 #include "ifo/intake.h"
 #include "ifo/intake_messages.h"
+#include "ifo/output_lock.h"
 #include "ifo/v_info.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
@@ -102,6 +103,9 @@ bool CheckTitleSetJob() {
       if (!win::FolderExists(job.Combo2()->Text() + "VIDEO_TS")) win::MakeDir(job.Combo2()->Text() + "VIDEO_TS");
       job.Combo2()->SetText(job.Combo2()->Text() + "VIDEO_TS\\");
     }
+
+    // A second station's job on this folder is refused before anything is written.
+    if (!HoldOutputFolder(job.Combo2()->Text())) return Refuse(job.Combo2()->Text() + kOutputFolderBusy);
 
     job.Processing_Stop_value = 500;
     StageReport& bar = Stages();

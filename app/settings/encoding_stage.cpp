@@ -343,20 +343,12 @@ void EndUnstoppedRecording() {
 }
 
 void DeleteWorkFiles(const std::string& folder, const std::string& extension) {
-  const std::optional<std::string> host = win::TryToHost(folder);
-  if (!host) return;
-  auto matches = [&extension](const std::string& name) {
+  win::DeleteFilesWhere(folder, [&extension](const std::string& name) {
     if (name.size() < extension.size()) return false;
     for (size_t i = 0; i < extension.size(); ++i) {
       const char a = name[name.size() - extension.size() + i], b = extension[i];
       if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(b))) return false;
     }
     return true;
-  };
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(*host, ec)) {
-    const std::string name = e.path().filename().string();
-    if (!matches(name) || !fs::is_regular_file(e.symlink_status(ec))) continue;
-    win::DeleteFileA(win::JoinPath(folder, name));
-  }
+  });
 }

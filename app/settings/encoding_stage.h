@@ -27,7 +27,7 @@ void EndUnstoppedRecording();
 
 // Deletes every regular file of the folder whose name ends in `extension`
 // (".vob", any case), one at a time; links and folders stay. A file that cannot
-// be deleted is a run-time error.
+// be deleted, or a folder that cannot be listed, is a run-time error.
 void DeleteWorkFiles(const std::string& folder, const std::string& extension);
 
 // Limits of the waits for an encoder state, in designed milliseconds.

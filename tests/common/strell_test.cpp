@@ -114,6 +114,14 @@ SmallDisk::~SmallDisk() {
   if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
 }
 
+Immutable::Immutable(const std::string& hostPath) : path_(hostPath) {
+  set_ = RunCommand("chattr +i '" + path_ + "'") == 0;
+}
+
+Immutable::~Immutable() {
+  if (set_) RunCommand("chattr -i '" + path_ + "'");
+}
+
 NameHeldElsewhere::NameHeldElsewhere(const std::string& winPath) {
   int held[2];
   EXPECT_EQ(::pipe(held), 0);

@@ -56,6 +56,21 @@ private:
   bool mounted_ = false;
 };
 
+// A host file or folder made immutable (chattr +i) for the life of the
+// object: even root can then neither delete the file nor change the folder's
+// entries. Set() is false where the file system or the tool refuses; the
+// caller skips.
+class Immutable {
+public:
+  explicit Immutable(const std::string& hostPath);
+  ~Immutable();
+  bool Set() const { return set_; }
+
+private:
+  std::string path_;
+  bool set_ = false;
+};
+
 // Another process holds the name lock (win::NameLock) of a Windows path, as a
 // second station would, until Release() or the end of the object.
 class NameHeldElsewhere {

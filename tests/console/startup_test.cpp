@@ -314,6 +314,18 @@ TEST_F(StartUp, RetargetFromTheMainWindowCommitsOnlyWhenEveryStepSucceeds) {
     work_directory().Text1()->SetText(folder);
     work_directory().Command1()->click();
   };
+  // The new folder holds VOBs the station did not record: the job's erase
+  // question first; No keeps them and the old folder.
+  Answer(vb::vbNo);
+  choose("D:\\New\\VIDEO_TS");
+  EXPECT_EQ(BoxTexts().back(), "All your files will be erased under work directory: (D:\\New\\VIDEO_TS\\) !?");
+  EXPECT_TRUE(fs::exists(d_ + "/New/VIDEO_TS/A.vob"));
+  EXPECT_TRUE(fs::exists(d_ + "/New/VIDEO_TS/B.VOB"));
+  EXPECT_EQ(m.Directory_Encoding_vob_files, "D:\\Old\\VIDEO_TS\\");
+  EXPECT_EQ(work_directory().work_directory, "D:\\Old\\VIDEO_TS\\");
+  work_directory().Command2()->click();
+
+  Answer(vb::vbYes);
   choose("D:\\New\\VIDEO_TS");
   EXPECT_EQ(m.Directory_Encoding_vob_files, "D:\\New\\VIDEO_TS");
   EXPECT_EQ(m.Encoding_vob_files, "D:\\New\\VIDEO_TS\\DVD_kel.vob");
@@ -339,6 +351,81 @@ TEST_F(StartUp, RetargetFromTheMainWindowCommitsOnlyWhenEveryStepSucceeds) {
   EXPECT_EQ(m.Directory_Encoding_vob_files, "D:\\New\\VIDEO_TS");
   EXPECT_EQ(m.Encoding_vob_files, "D:\\New\\VIDEO_TS\\DVD_kel.vob");
   EXPECT_EQ(work_directory().work_directory, "D:\\New\\VIDEO_TS\\");
+  fs::copy_file(Home() + "/drive_c/Quorm/KQ-200/HvVencCtrl.halv", Home() + "/Encoder.halv");
+
+  // Only the station's own recordings there: nothing to ask.
+  fs::create_directories(d_ + "/Own/VIDEO_TS");
+  WriteAll(d_ + "/Own/VIDEO_TS/DVD_kel2.vob", "x");
+  const size_t shown = BoxTexts().size();
+  choose("D:\\Own\\VIDEO_TS");
+  EXPECT_EQ(BoxTexts().size(), shown);
+  EXPECT_EQ(m.Directory_Encoding_vob_files, "D:\\Own\\VIDEO_TS");
+  EXPECT_FALSE(fs::exists(d_ + "/Own/VIDEO_TS/DVD_kel2.vob"));
+}
+
+// A folder refused takes away the folders its attempt made; a name that is no
+// folder to open is refused in words, and the old folder stays.
+TEST_F(StartUp, RefusedWorkFolderLeavesNothingBehind) {
+  fs::create_directories(d_ + "/Old/VIDEO_TS");
+  fs::copy_file(Home() + "/drive_c/Quorm/KQ-200/HvVencCtrl.halv", Home() + "/Encoder.halv",
+                fs::copy_options::overwrite_existing);
+  WriteAll(d_ + "/plain", "x");
+  fs::create_symlink(d_ + "/loop", d_ + "/loop");
+  work_directory().work_directory = "D:\\Old\\VIDEO_TS\\";
+  auto& m = DVD_KEL_main();
+  m.Show();
+  const std::string tooLong(240, 'L');
+  struct Case { std::string typed, said; };
+  for (const Case& c : {Case{"D:\\" + tooLong, "too long"}, Case{"D:\\plain", "is not a folder that can be opened"},
+                        Case{"D:\\loop", "is not a folder that can be opened"}}) {
+    SCOPED_TRACE(c.typed.substr(0, 12));
+    m.File_open()->trigger();
+    work_directory().Text1()->SetText(c.typed);
+    Answer(vb::vbOK);
+    work_directory().Command1()->click();
+    EXPECT_NE(BoxTexts().back().find(c.said), std::string::npos) << BoxTexts().back();
+    EXPECT_EQ(m.Directory_Encoding_vob_files, "D:\\Old\\VIDEO_TS\\");
+    EXPECT_EQ(work_directory().work_directory, "D:\\Old\\VIDEO_TS\\");
+    if (work_directory().IsLoaded()) work_directory().Command2()->click();
+  }
+  EXPECT_FALSE(fs::exists(d_ + "/" + tooLong));
+  EXPECT_TRUE(fs::is_regular_file(d_ + "/plain"));
+
+  // A folder that was there and is refused as too long keeps its recording.
+  const std::string kept = d_ + "/" + std::string(240, 'M') + "/VIDEO_TS";
+  fs::create_directories(kept);
+  WriteAll(kept + "/DVD_kel.vob", "recorded");
+  m.File_open()->trigger();
+  work_directory().Text1()->SetText("D:\\" + std::string(240, 'M') + "\\VIDEO_TS");
+  Answer(vb::vbOK);
+  work_directory().Command1()->click();
+  EXPECT_NE(BoxTexts().back().find("too long"), std::string::npos) << BoxTexts().back();
+  EXPECT_EQ(ReadAll(kept + "/DVD_kel.vob"), "recorded");
+  EXPECT_EQ(m.Directory_Encoding_vob_files, "D:\\Old\\VIDEO_TS\\");
+}
+
+// On the start-up page too, a disc's VOBs go only after the question.
+TEST_F(StartUp, WorkFolderPageAsksBeforeAFoldersVobsGo) {
+  fs::create_directories(d_ + "/MyDVD/VIDEO_TS");
+  WriteAll(d_ + "/MyDVD/VIDEO_TS/VTS_01_1.VOB", "disc");
+  WriteAll(d_ + "/MyDVD/VIDEO_TS/VTS_01_0.IFO", "disc");
+  KeepFolder("D:\\Kept\\VIDEO_TS\\");
+  Set_work_directory().Show();
+  for (int answer : {vb::vbNo, vb::vbYes}) {
+    SCOPED_TRACE(answer);
+    Set_work_directory().Command4()->click();
+    work_directory().Text1()->SetText("D:\\MyDVD\\VIDEO_TS");
+    Answer(answer);
+    work_directory().Command1()->click();
+    EXPECT_EQ(BoxTexts().back(), "All your files will be erased under work directory: (D:\\MyDVD\\VIDEO_TS\\) !?");
+    const bool yes = answer == vb::vbYes;
+    EXPECT_EQ(fs::exists(d_ + "/MyDVD/VIDEO_TS/VTS_01_1.VOB"), !yes);
+    EXPECT_TRUE(fs::exists(d_ + "/MyDVD/VIDEO_TS/VTS_01_0.IFO"));
+    EXPECT_EQ(Set_work_directory().Label1()->Caption(), yes ? "D:\\MyDVD\\VIDEO_TS\\" : "D:\\Kept\\VIDEO_TS\\");
+    EXPECT_EQ(Set_work_directory().directory_ok_flag, yes ? vbTrue : vbFalse);
+    EXPECT_EQ(work_directory().IsLoaded(), !yes);
+    if (!yes) work_directory().Command2()->click();
+  }
 }
 
 TEST_F(StartUp, MainWindowStartUpRestoresTheStation) {
@@ -429,6 +516,21 @@ TEST_F(StartUp, MainWindowStartUpFailures) {
   EXPECT_EQ(Strell_Exit().exitCode, 1);
   EXPECT_EQ(m.Strell_DVD_init, vbFalse);
   EXPECT_EQ(Settings(), settings);
+  vb::Form::UnloadAllForTests();
+
+  // The earlier recordings cannot be cleared (a work folder that cannot be
+  // listed): the same trap, not a start that passes for cleared.
+  const std::string loop = Tmp() + "/loop/VIDEO_TS";
+  fs::create_directories(Tmp() + "/loop");
+  fs::create_symlink(loop, loop);
+  work_directory().work_directory = Win(loop) + "\\";
+  m.StartEncoder = [] { ClearEarlierRecordings(DVD_KEL_main().Directory_Encoding_vob_files); };
+  Answer(vb::vbOK);
+  Answer(vb::vbOK);
+  m.Show();
+  EXPECT_EQ(BoxTexts().back(), "Strell_DVD can not find HvVencCtrl.halv,Please create default HALV file.");
+  EXPECT_FALSE(m.IsLoaded());
+  work_directory().work_directory.clear();
   vb::Form::UnloadAllForTests();
 
   // A damaged settings file: named in the message, and left as it is.

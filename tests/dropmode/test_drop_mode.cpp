@@ -18,6 +18,7 @@
 #include "dvdcheck.h"
 #include "ifo/IFO_main.h"
 #include "ifo/ifo_stage.h"
+#include "ifo/output_lock.h"
 #include "outside_tools.h"
 #include "platform/vb_app.h"
 #include "platform/vb_events.h"
@@ -178,6 +179,62 @@ TEST_F(DropMode, StationMakesFolderAndImageFromTheCommandLineVob) {
     IsoInfoResult iso = IsoInfo(image);
     EXPECT_EQ(iso.exitCode, 0) << iso.raw;
   }
+}
+
+// The natural thing to process again: the station's own recording in its work
+// folder. The start-up keeps that set (and an unrelated VOB), drop mode images it.
+TEST_F(DropMode, StationImagesTheRecordingOfItsOwnWorkFolder) {
+  const std::string root = Tmp(), home = root + "/home", work = root + "/work/VIDEO_TS";
+  TestVobSet set;
+  set.files = 2;
+  set.cells = 4;
+  auto made = MakeTestVobSet(work, set);
+  ASSERT_EQ(fs::path(made.files.front()).filename(), "DVD_kel.vob");
+  const std::string first = ReadAll(made.files.front()), second = ReadAll(made.files.back());
+  std::ofstream(work + "/keep.vob") << "the operator's";
+  KeepWorkFolder(home, Win(work) + "\\");
+
+  Station station;
+  StartStation(station, home, root + "/run", made.files.front());
+  bool built = WaitFor(work + "/DVD_kel.dvi", 120);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  station.Stop();
+  std::string log = ReadAll(station.log);
+  ASSERT_TRUE(built) << log;
+  EXPECT_EQ(log.find("dialog:"), std::string::npos) << "no question may be asked:\n" << log;
+  // The set is placed under its DVD names in the folder it was read from.
+  EXPECT_TRUE(ReadAll(work + "/VTS_01_1.VOB") == first);
+  EXPECT_TRUE(ReadAll(work + "/VTS_01_2.VOB") == second);
+  EXPECT_EQ(ReadAll(work + "/keep.vob"), "the operator's");
+  LsdvdResult ls = Lsdvd(work + "/DVD_kel.dvi");
+  ASSERT_EQ(ls.titles.size(), 1u) << ls.raw;
+  EXPECT_EQ(ls.titles[0].chapters, 4);
+}
+
+// A second station dropping a set whose output folder another station's job
+// holds: refused before it writes, the other job's files whole, no image.
+TEST_F(DropMode, SecondStationOnAHeldOutputFolderIsRefusedBeforeItWrites) {
+  const std::string root = Tmp(), home = root + "/home", in = root + "/in", work = root + "/work/VIDEO_TS";
+  fs::create_directories(work);
+  auto made = MakeTestVobSet(in, TestVobSet{});
+  const std::string out = in + "/VIDEO_TS";
+  fs::create_directories(out);
+  const std::vector<std::string> firstJobs = {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_1.VOB", "VOB_SAD.ifo"};
+  for (const std::string& name : firstJobs) std::ofstream(out + "/" + name) << "first " << name;
+  KeepWorkFolder(home, Win(work) + "\\");
+
+  NameHeldElsewhere first(OutputFolderLockName(Win(out)));
+  Station station;
+  StartStation(station, home, root + "/run", made.files.front());
+  bool told = LogShows(station, " is being used by another job, please try again later!", 120);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  station.Stop();
+  std::string log = ReadAll(station.log);
+  ASSERT_TRUE(told) << log;
+  EXPECT_EQ(log.find("dialog:"), log.rfind("dialog:")) << "one box only:\n" << log;
+  for (const std::string& name : firstJobs) EXPECT_EQ(ReadAll(out + "/" + name), "first " + name) << name;
+  EXPECT_FALSE(fs::exists(out + "/VTS_01_0.BUP"));
+  EXPECT_FALSE(fs::exists(work + "/DVD_kel.dvi"));
 }
 
 TEST_F(DropMode, LongNameGivesItsMessageAndNothingElse) {

@@ -13,6 +13,7 @@
 #include "encoding_fixture.h"
 #include "outside_tools.h"
 #include "platform/dde_link.h"
+#include "platform/vb_app.h"
 #include "platform/vb_error.h"
 #include "platform/vb_events.h"
 #include "settings/Advanced_table.h"
@@ -139,28 +140,59 @@ TEST_F(EncoderProgram, StartLinksAndReadsTheBoardModel) {
   }
 }
 
-TEST_F(EncoderProgram, StartClearsOnlyRecordingFilesOfAVideoTsFolder) {
+TEST_F(EncoderProgram, StartClearsOnlyTheStationsRecordingsOfAVideoTsFolder) {
   const std::string outside = Tmp() + "/keep.vob";
-  for (const char* name : {"A.vob", "B.VOB", "C.IFO"}) std::ofstream(WorkHost() + "/" + name) << "x";
+  const char* const gone[] = {"DVD_kel.vob", "DVD_kel2.vob", "dvd_KEL13.VOB"};
+  const char* const kept[] = {"keep.vob", "B.VOB", "DVD_kelly.vob", "VTS_01_1.VOB", "C.IFO", "DVD_kel.vob.txt"};
+  for (const char* name : gone) std::ofstream(WorkHost() + "/" + name) << "x";
+  for (const char* name : kept) std::ofstream(WorkHost() + "/" + name) << "x";
   std::ofstream(outside) << "kept";
-  fs::create_symlink(outside, WorkHost() + "/link.vob");
-  fs::create_directories(WorkHost() + "/sub.vob");
+  fs::create_symlink(outside, WorkHost() + "/DVD_kel3.vob");
+  fs::create_directories(WorkHost() + "/DVD_kel4.vob");
   StartEncoder();
-  EXPECT_FALSE(fs::exists(WorkHost() + "/A.vob"));
-  EXPECT_FALSE(fs::exists(WorkHost() + "/B.VOB"));
-  EXPECT_TRUE(fs::exists(WorkHost() + "/C.IFO"));
-  EXPECT_TRUE(fs::is_symlink(WorkHost() + "/link.vob"));
+  for (const char* name : gone) EXPECT_FALSE(fs::exists(WorkHost() + "/" + name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(WorkHost() + "/" + name)) << name;
+  EXPECT_TRUE(fs::is_symlink(WorkHost() + "/DVD_kel3.vob"));
   EXPECT_TRUE(fs::exists(outside));
-  EXPECT_TRUE(fs::is_directory(WorkHost() + "/sub.vob"));
+  EXPECT_TRUE(fs::is_directory(WorkHost() + "/DVD_kel4.vob"));
+  ForgetEncoderProgramForTests();
+
+  // Drop mode on the work folder's own recording: that set is read next, so it stays.
+  for (const char* name : {"DVD_kel.vob", "DVD_kel2.vob"}) std::ofstream(WorkHost() + "/" + name) << "x";
+  vb::SetCommandLine(WorkWin() + "dvd_kel.vob");
+  StartEncoder();
+  vb::SetCommandLine("");
+  EXPECT_TRUE(fs::exists(WorkHost() + "/DVD_kel.vob"));
+  EXPECT_TRUE(fs::exists(WorkHost() + "/DVD_kel2.vob"));
   ForgetEncoderProgramForTests();
 
   // Any other folder keeps its VOBs.
   const std::string other = Tmp() + "/movies";
   fs::create_directories(other);
-  std::ofstream(other + "/A.vob") << "x";
+  std::ofstream(other + "/DVD_kel.vob") << "x";
   DVD_KEL_main().Directory_Encoding_vob_files = Win(other) + "\\";
   StartEncoder();
-  EXPECT_TRUE(fs::exists(other + "/A.vob"));
+  EXPECT_TRUE(fs::exists(other + "/DVD_kel.vob"));
+}
+
+// A recording that cannot be deleted, or a work folder that cannot be listed,
+// fails the start instead of passing for cleared.
+TEST_F(EncoderProgram, StartFailsWhenItCannotClearTheRecordings) {
+  const std::string recording = WorkHost() + "/DVD_kel.vob";
+  std::ofstream(recording) << "x";
+  {
+    Immutable pinned(recording);
+    if (!pinned.Set()) GTEST_SKIP() << "this file system cannot make a file immutable";
+    EXPECT_THROW(StartEncoder(), vb::RuntimeError);
+    EXPECT_TRUE(fs::exists(recording));
+  }
+  ForgetEncoderProgramForTests();
+
+  const std::string loop = Tmp() + "/loop/VIDEO_TS";
+  fs::create_directories(Tmp() + "/loop");
+  fs::create_symlink(loop, loop);
+  DVD_KEL_main().Directory_Encoding_vob_files = Win(loop) + "\\";
+  EXPECT_THROW(StartEncoder(), vb::RuntimeError);
 }
 
 // A program that ends at once, or one slow to get ready: the start waits for
