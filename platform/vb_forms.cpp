@@ -216,17 +216,25 @@ void PlaceBesideOwner(QWidget* w) {
   };
   auto at = [&](int x, int y) { return inside(QRect(QPoint(x, y), size)); };
   const int midX = owner.center().x() - size.width() / 2, midY = owner.center().y() - size.height() / 2;
-  // Right, left, below, above the owner; the first that covers least of it.
+  // Beside it when there is room; else below, over no more than its lower two
+  // thirds, which leaves its menus and buttons free; else where it covers least.
   const QRect candidates[] = {at(owner.right() + 1, midY), at(owner.left() - size.width(), midY),
                               at(midX, owner.bottom() + 1), at(midX, owner.top() - size.height())};
   auto covered = [&](const QRect& r) {
     const QRect c = r.intersected(owner);
     return c.isEmpty() ? 0LL : static_cast<long long>(c.width()) * c.height();
   };
-  QRect best = candidates[0];
+  auto lowerPartOnly = [&](const QRect& r) { return r.top() >= owner.top() + owner.height() / 3; };
+  const QRect* best = nullptr;
   for (const QRect& r : candidates)
-    if (covered(r) < covered(best)) best = r;
-  w->move(best.topLeft());
+    if (!best && covered(r) == 0) best = &r;
+  if (!best && lowerPartOnly(candidates[2])) best = &candidates[2];
+  if (!best) {
+    best = &candidates[0];
+    for (const QRect& r : candidates)
+      if (covered(r) < covered(*best)) best = &r;
+  }
+  w->move(best->topLeft());
 }
 
 void CenterWindow(QWidget* w, bool overOwner) {

@@ -46,7 +46,7 @@ public:
   // Where a window opens at its first showing after a load: centred over the
   // owner window (the main window; the screen while it is not shown), or on
   // the screen. Always inside the screen's work area.
-  // BesideOwner: where it covers least of the owner window, so both stay
+  // BesideOwner: beside the owner window, else over its lower part, so both stay
   // within reach (centred on the screen while the owner is not shown).
   enum class StartUp { CenterOwner, CenterScreen, BesideOwner };
   static void SetOwnerForm(Form* owner);
@@ -87,7 +87,8 @@ private:
 // Moves a top-level window to the centre of the owner form's window (when
 // `overOwner` and that window is shown) or of the screen, inside the screen.
 void CenterWindow(QWidget* w, bool overOwner = true);
-// Moves a top-level window where it covers least of the owner form's window,
+// Moves a top-level window beside the owner form's window, else below over
+// its lower two thirds (its menus and buttons stay free), else where it covers least,
 // inside the screen (centred on the screen while the owner is not shown).
 void PlaceBesideOwner(QWidget* w);
 
