@@ -87,6 +87,17 @@ bool CannotStack() {
   return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
 }
 
+// The toolkit raises a tool window whenever it is shown, and a platform
+// without stacking complains on standard error each time: there it is a plain
+// window (the kind only decides its decoration, which that platform has not).
+void NoStackingWanted(QWidget* w) {
+  if (!CannotStack() || w->windowType() != Qt::Tool) return;
+  const QPoint at = w->pos();
+  w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+  w->setAttribute(Qt::WA_QuitOnClose, false);  // as a tool window: closing it never ends the program
+  w->move(at);
+}
+
 std::vector<Form*>& AllForms() {
   static std::vector<Form*> forms;
   return forms;
@@ -122,6 +133,7 @@ void Form::Load() {
   window_->installEventFilter(new FormKeys(this, window_));
   try {
     Build(window_);
+    NoStackingWanted(window_);
     OnLoad();
   } catch (...) {
     // A load that fails leaves the form unloaded; the error goes to the code
