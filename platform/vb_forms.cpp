@@ -218,7 +218,13 @@ void PlaceBesideOwner(QWidget* w) {
   const QRect owner = g_owner->Window()->frameGeometry();
   if (QLayout* l = w->layout()) l->activate();
   if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
-  const QSize size = w->frameGeometry().size();
+  QSize size = w->frameGeometry().size();
+  // A window not shown yet has no frame: take the owner's, the same window
+  // manager's.
+  if (size == w->size()) {
+    const QRect inner = g_owner->Window()->geometry();
+    size += owner.size() - inner.size();
+  }
   auto inside = [&](QRect r) {
     r.moveRight(std::min(r.right(), area.right()));
     r.moveBottom(std::min(r.bottom(), area.bottom()));
