@@ -216,6 +216,20 @@ TEST_F(StartUp, SecondInstanceIsRefusedBeforeTheBoardIsRead) {
   ::close(fd);
 }
 
+// A file dialog whose kept folder is gone opens on the work folder's drive:
+// the one kept at start-up, then the main window's.
+TEST_F(StartUp, FileDialogsFallBackOnTheWorkFoldersDrive) {
+  vb::FileDialogRequest req;
+  req.initialDir = "C:\\Gone\\";
+  KeepFolder("D:\\Old\\VIDEO_TS\\");
+  EXPECT_TRUE(fs::equivalent(vb::FileDialogFolder(req), d_));
+  KeepFolder("Q:\\Old\\VIDEO_TS\\");
+  DVD_KEL_main().Directory_Encoding_vob_files = "D:\\Jobs\\VIDEO_TS";
+  EXPECT_TRUE(fs::equivalent(vb::FileDialogFolder(req), d_));
+  DVD_KEL_main().Directory_Encoding_vob_files.clear();
+  EXPECT_TRUE(fs::equivalent(vb::FileDialogFolder(req), Home() + "/drive_c"));
+}
+
 TEST_F(StartUp, WorkFolderRules) {
   struct Rule { const char* p; const char* w; std::vector<std::string> create; };
   for (const Rule& r : {Rule{"D:\\VIDEO_TS", "D:\\VIDEO_TS\\VIDEO_TS\\", {"D:\\VIDEO_TS\\VIDEO_TS\\"}},
