@@ -36,8 +36,9 @@ private:
   Form* form_;
 };
 
-// Enter of a form's window, seen when no control used it: a control that
-// takes Enter itself (a multi-line text) accepts it before it gets here.
+// A form's window as a dialog: Enter that no control used (a control that
+// takes Enter itself accepts it before it gets here) presses a button, and
+// the focus shows from the moment the window is active.
 class FormKeys : public QObject {
 public:
   FormKeys(Form* f, QWidget* w) : QObject(w), form_(f) {}
