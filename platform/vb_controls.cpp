@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QPainter>
 #include <QPalette>
 
 #include "platform/vb_error.h"
@@ -46,6 +47,14 @@ void Label::SetBackColor(int r, int g, int b) {
 CommandButton::CommandButton(const char* name, const std::string& caption, QWidget* parent)
     : QPushButton(Q(caption), parent) {
   Name(this, name);
+}
+
+void CommandButton::paintEvent(QPaintEvent* e) {
+  QPushButton::paintEvent(e);
+  if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+  QPainter p(this);
+  p.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+  p.drawRect(rect().adjusted(4, 4, -5, -5));
 }
 
 // A style sheet rather than the palette: most styles ignore a button's palette.

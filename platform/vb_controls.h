@@ -37,6 +37,11 @@ public:
   std::string Caption() const { return S(text()); }
   void SetCaption(const std::string& c) { setText(Q(c)); }
   void SetBackColor(int r, int g, int b);
+
+protected:
+  // The focus as a dotted frame inside the button: the style marks the default
+  // button and the focused one alike.
+  void paintEvent(QPaintEvent* e) override;
 };
 
 // Combo box whose Text and list rows are separate, as on Windows.

@@ -9,10 +9,16 @@
 //   A form may refuse (QueryUnload returns false), as the main window does while
 //   a job runs.
 // - Show modeless, or modal (returns when the form is hidden or unloaded).
+// - Keys as in a Windows dialog: Enter presses the button that has the focus,
+//   else the default button; Esc presses the cancel button. Closing the window
+//   from its caption bar is the cancel button's press too (refused while it is
+//   disabled), so a window manager's close box never leaves a form by a way
+//   the form does not offer.
 //
 // Controls carry their designed names as member name and objectName.
 #pragma once
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -40,7 +46,9 @@ public:
   // Where a window opens at its first showing after a load: centred over the
   // owner window (the main window; the screen while it is not shown), or on
   // the screen. Always inside the screen's work area.
-  enum class StartUp { CenterOwner, CenterScreen };
+  // BesideOwner: beside the owner window, else over its lower part, so both stay
+  // within reach (centred on the screen while the owner is not shown).
+  enum class StartUp { CenterOwner, CenterScreen, BesideOwner };
   static void SetOwnerForm(Form* owner);
 
 protected:
@@ -51,18 +59,23 @@ protected:
   virtual void OnLoad() {}
   virtual bool QueryUnload() { return true; }
   virtual void OnUnload() {}
-  // Called when the window is closed from its caption bar: default is Unload().
-  virtual void OnCloseRequested() { Unload(); }
+  // Called when the window is closed from its caption bar: the cancel button's
+  // press when the form has one (nothing while it is disabled), else Unload().
+  virtual void OnCloseRequested();
   // Make a fresh top-level widget for the form (override for dialogs with a
   // special window kind).
   virtual QWidget* MakeWindow();
   void SetStartUpPosition(StartUp p) { startUp_ = p; }
-  // Esc presses this button, the dialog's own way out (call from Build).
+  // Esc and the caption bar's close press this button, the dialog's own way
+  // out (call from Build).
   void SetCancelButton(QAbstractButton* b);
 
 private:
   void PlaceOnScreen();
+  bool PressDefaultButton();
   friend class FormWindow;
+  friend class FormKeys;
+  QPointer<QAbstractButton> cancel_;
   const char* name_;
   QWidget* window_ = nullptr;
   bool loading_ = false;
@@ -74,6 +87,14 @@ private:
 // Moves a top-level window to the centre of the owner form's window (when
 // `overOwner` and that window is shown) or of the screen, inside the screen.
 void CenterWindow(QWidget* w, bool overOwner = true);
+// Moves a top-level window beside the owner form's window, else below over
+// its lower two thirds (its menus and buttons stay free), else where it covers least,
+// inside the screen (centred on the screen while the owner is not shown).
+void PlaceBesideOwner(QWidget* w);
+
+// Brings a shown window to the front and gives it the focus, asking the
+// platform only for what it can do (the offscreen platform has no stacking).
+void BringToFront(QWidget* w);
 
 // The one instance of form class F.
 template <class F>

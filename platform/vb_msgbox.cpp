@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QShortcut>
@@ -21,6 +22,19 @@ std::string& TitleRef() {
 }
 DialogScript* g_script = nullptr;
 std::function<void(const std::string&)> g_help;
+// Set by a static initializer of the program: kept in a function so it is
+// there whatever the order of initialization.
+std::function<std::string()>& WorkFolderHook() {
+  static std::function<std::string()> hook;
+  return hook;
+}
+
+std::optional<std::string> HostFolder(const std::string& winPath) {
+  if (winPath.empty()) return std::nullopt;
+  std::optional<std::string> h = win::TryToHost(winPath);
+  if (!h || !QFileInfo(QString::fromStdString(*h)).isDir()) return std::nullopt;
+  return h;
+}
 
 // The answer of a box that nobody answers: the most cautious button.
 int CautiousAnswer(int style) {
@@ -113,10 +127,8 @@ std::optional<std::string> FileDialog(const FileDialogRequest& req, bool save) {
     if (g_script->onFileAnswered) g_script->onFileAnswered(logged, a);
     return a;
   }
-  QString dir;
-  if (!req.initialDir.empty()) {
-    if (auto h = win::TryToHost(req.initialDir)) dir = QString::fromStdString(*h);
-  }
+  // A missing folder would open the dialog wherever the process was started.
+  QString dir = QString::fromStdString(FileDialogFolder(req));
   if (!req.defaultName.empty()) dir = (dir.isEmpty() ? QString() : dir + "/") + Q(req.defaultName);
   QString title = Q(req.title.empty() ? std::string(save ? "Save As" : "Open") : req.title);
   QString chosen = save ? QFileDialog::getSaveFileName(req.owner, title, dir, QtFilter(req.filter))
@@ -126,6 +138,17 @@ std::optional<std::string> FileDialog(const FileDialogRequest& req, bool save) {
 }
 
 }  // namespace
+
+void SetFileDialogWorkFolder(std::function<std::string()> workFolder) { WorkFolderHook() = std::move(workFolder); }
+
+std::string FileDialogFolder(const FileDialogRequest& req) {
+  if (auto h = HostFolder(req.initialDir)) return *h;
+  const std::string work = WorkFolderHook() ? WorkFolderHook()() : std::string();
+  if (work.size() >= 2 && work[1] == ':')
+    if (auto h = HostFolder(work.substr(0, 2) + "\\")) return *h;
+  if (auto h = HostFolder("C:\\")) return *h;
+  return win::AppHostPath();
+}
 
 void SetAppTitle(const std::string& title) { TitleRef() = title; }
 const std::string& AppTitle() { return TitleRef(); }

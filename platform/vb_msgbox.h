@@ -43,6 +43,12 @@ struct FileDialogRequest {
   std::string defaultName;
   QWidget* owner = nullptr;
 };
+// Where the dialogs open when the folder a request names is missing or not
+// given: the root of the work folder's drive, which `workFolder` tells, else
+// C:\ (the program folder's drive).
+void SetFileDialogWorkFolder(std::function<std::string()> workFolder);
+// The host folder a dialog for `req` opens in.
+std::string FileDialogFolder(const FileDialogRequest& req);
 // Returns the chosen Windows path, nullopt on Cancel.
 std::optional<std::string> GetOpenFileNameA(const FileDialogRequest& req);
 std::optional<std::string> GetSaveFileNameA(const FileDialogRequest& req);

@@ -7,7 +7,7 @@ set -euo pipefail
 # the 8-point dialog sans whose metrics the windows are laid out in.
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev libburn-dev libgtest-dev
             libdvdread-dev libdvdnav-dev libudfread-dev fonts-wine)
-test_pkgs=(genisoimage xorriso udftools p7zip-full lsdvd ffmpeg dvdauthor xvfb xauth e2fsprogs)
+test_pkgs=(genisoimage xorriso udftools p7zip-full lsdvd ffmpeg dvdauthor xvfb xauth e2fsprogs openbox xdotool wmctrl imagemagick)
 pkgs=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")
 

@@ -11,7 +11,9 @@
 #include "console/Set_work_directory.h"
 #include "console/job_driver.h"
 #include "console/production_console.h"
+#include "console/settings_files.h"
 #include "ifo/IFO_main.h"
+#include "platform/vb_msgbox.h"
 #include "ifo/copy_form.h"
 #include "settings/Advanced_table.h"
 #include "settings/Logo_choice.h"
@@ -34,6 +36,21 @@ const bool kConnected = [] {
   Link<LogoSlotCopy>::Connect(Part<LogoSlotCopy, copy_formForm, copy_form>);
   Link<MainWindowControls>::Connect(Part<MainWindowControls, DVD_KEL_mainForm, DVD_KEL_main>);
   Link<ProductionConsole>::Connect(Main_window_production);
+  return true;
+}();
+
+// A file dialog whose folder is missing opens on the work folder's drive:
+// the main window's folder, else the one chosen or kept at start-up.
+const bool kFileDialogFolder = [] {
+  vb::SetFileDialogWorkFolder([]() -> std::string {
+    if (!DVD_KEL_main().Directory_Encoding_vob_files.empty()) return DVD_KEL_main().Directory_Encoding_vob_files;
+    if (!work_directory().work_directory.empty()) return work_directory().work_directory;
+    try {
+      return ReadSessionParameters(1).work_directory;
+    } catch (const std::exception&) {
+      return {};
+    }
+  });
   return true;
 }();
 

@@ -15,6 +15,8 @@ public:
 
 protected:
   void Build(QWidget* w) override;
+  // It stays until the start-up closes it.
+  void OnCloseRequested() override {}
 
 private:
   vb::Label* Label1_{};

@@ -87,6 +87,7 @@ void DVD_copy_rightForm::Build(QWidget* w) {
   Command1_ = Button("Command1", " I Agree", page, W / 2 - 120, H - 42, 110);
   Command2_ = Button("Command2", "I don't agree", page, W / 2 + 10, H - 42, 110);
   Command1_->setDefault(true);
+  SetCancelButton(Command2_);
   QObject::connect(Command1_, &QPushButton::clicked, w, [this] { AcceptCopyrightWarning(); });
   QObject::connect(Command2_, &QPushButton::clicked, w, [this] { RefuseCopyrightWarning(); });
 }
@@ -147,6 +148,7 @@ void Keep_copy_infoForm::Build(QWidget* w) {
   Command1_ = Button("Command1", "Next", page, W - 208, H - 74);
   Command2_ = Button("Command2", "Exit", page, W - 108, H - 74);
   Command1_->setDefault(true);
+  SetCancelButton(Command2_);
   QObject::connect(Command1_, &QPushButton::clicked, w, [this] { SessionTypeNext(); });
   QObject::connect(Command2_, &QPushButton::clicked, w, [this] { SessionTypeExit(); });
   StatusBar1_ = new vb::StatusBar("StatusBar1", 0, page);
@@ -191,6 +193,7 @@ void Set_region_codeForm::Build(QWidget* w) {
   Command2_ = Button("Command2", "Next", page, W - 204, H - 46);
   Command3_ = Button("Command3", "Exit", page, W - 108, H - 46);
   Command2_->setDefault(true);
+  SetCancelButton(Command3_);
   QObject::connect(Command1_, &QPushButton::clicked, w, [this] { RegionCodeBack(); });
   QObject::connect(Command2_, &QPushButton::clicked, w, [this] { RegionCodeNext(); });
   QObject::connect(Command3_, &QPushButton::clicked, w, [this] { RegionCodeExit(); });

@@ -1,7 +1,8 @@
 // The start-up pages before the main window: the start form with its legal
 // warning, the splash behind it, the session type and the region code. Each
 // page unloads itself when it hands over; "Exit" and "I don't agree" end the
-// program at once, saving nothing. Their choices live on in common's state
+// program at once, saving nothing, and so do Esc and a window manager's close
+// box on a page. Their choices live on in common's state
 // objects (Keep_copy_info_state, Set_region_code_state, DVD_copy_right_state).
 #pragma once
 #include <QFrame>
@@ -37,6 +38,8 @@ public:
 
 protected:
   void Build(QWidget* w) override;
+  // It stays until the main window's start-up closes it.
+  void OnCloseRequested() override {}
 };
 inline WelcomeForm& Welcome() { return vb::Instance<WelcomeForm>(); }
 

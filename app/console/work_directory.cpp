@@ -189,6 +189,7 @@ void Set_work_directoryForm::Build(QWidget* w) {
   Command2_ = Button("Command2", "Next", w, W - 216, H - 46);
   Command3_ = Button("Command3", "Exit", w, W - 112, H - 46);
   Command2_->setDefault(true);
+  SetCancelButton(Command3_);
   QObject::connect(Command1_, &QPushButton::clicked, w, [this] { WorkDirectoryBack(); });
   QObject::connect(Command2_, &QPushButton::clicked, w, [this] { WorkDirectoryNext(); });
   QObject::connect(Command3_, &QPushButton::clicked, w, [this] { WorkDirectoryExit(); });
@@ -316,6 +317,7 @@ void work_directoryForm::Build(QWidget* w) {
   Command1_ = Button("Command1", "OK", w, W - 108, 66);
   Command2_ = Button("Command2", "Cancel", w, W - 108, 102);
   Command1_->setDefault(true);
+  SetCancelButton(Command2_);
   for (char c = 'a'; c <= 'z'; ++c)
     if (win::DriveHostFolder(std::string(1, c))) Drive1_->AddItem(std::string(1, c) + ":");
   Dir1_->OnChange = [this] { Text1_->SetText(Dir1_->Path()); };

@@ -2,6 +2,7 @@
 // the one-shot wait, the free-space display, the File menu guard, the About box.
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
@@ -254,6 +255,60 @@ TEST_F(MainWindow, HelpTopicsOpensTheContentsWhoseLinksReachEveryPage) {
   EXPECT_EQ(b->documentTitle(), "Create DVD image file");
   ShowHelpPage("../secret");
   EXPECT_EQ(b->documentTitle(), "Contents");
+}
+
+// The help window opens nothing outside the help folder: such a link, taken
+// by the keyboard as an operator would, leaves the page as it is, and its
+// "Contents" link still leads back.
+TEST_F(MainWindow, HelpLinksStayInsideTheHelpFolder) {
+  fs::create_symlink("/etc/hostname", Home() + "/help/outside.html");
+  auto follow = [](int anchor) {
+    QTextBrowser* b = Help_window().Browser1();
+    b->setFocus();
+    for (int i = 0; i < anchor; ++i) QTest::keyClick(b, Qt::Key_Tab);
+    QTest::keyClick(b, Qt::Key_Return);
+  };
+  struct Case { const char* link; const char* title; };
+  for (const Case& c : {Case{"file:///etc/passwd", "Links"}, Case{"../parameter_keeper", "Links"},
+                        Case{"../../../../etc/hostname", "Links"}, Case{"http://example.com/", "Links"},
+                        Case{"javascript:alert(1)", "Links"}, Case{"outside.html", "Links"},
+                        Case{"missing.html", "Links"}, Case{"main_window.html", "The main window"},
+                        Case{"main_window.html#top", "The main window"}}) {
+    SCOPED_TRACE(c.link);
+    std::ofstream(Home() + "/help/links.html", std::ios::trunc)
+        << "<html><head><title>Links</title></head><body><p><a href=\"" << c.link
+        << "\">there</a></p><p><a href=\"index.html\">Contents</a></p></body></html>";
+    ShowHelpPage("links");
+    follow(1);
+    EXPECT_EQ(Help_window().Browser1()->documentTitle(), c.title);
+    EXPECT_FALSE(Help_window().Browser1()->toPlainText().contains("root:")) << "a file outside was shown";
+    if (std::string(c.title) == "Links") {
+      follow(2);
+      EXPECT_EQ(Help_window().Browser1()->documentTitle(), "Contents");
+    }
+  }
+  HelpBrowser* b = Help_window().Browser1();
+  EXPECT_TRUE(
+      b->loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(QString::fromStdString(Home() + "/parameter_keeper")))
+          .isNull());
+}
+
+// "Close" and Esc close it; it opens beside the main window, not over all of it.
+TEST_F(MainWindow, HelpWindowClosesAndLeavesTheMainWindowInReach) {
+  DVD_KEL_main().Show();
+  DVD_KEL_main().Test_disk()->SetEnabled(false);
+  const QRect main = DVD_KEL_main().Window()->frameGeometry();
+  ShowHelpTopics();
+  EXPECT_EQ(Help_window().Window()->size(), QSize(640, 520));
+  EXPECT_FALSE(Help_window().Window()->frameGeometry().contains(main));
+  EXPECT_EQ(Help_window().Command1()->Caption(), "Close");
+  Help_window().Command1()->click();
+  EXPECT_FALSE(Help_window().IsLoaded());
+  ShowHelpTopics();
+  Help_window().Window()->activateWindow();
+  (void)QTest::qWaitForWindowActive(Help_window().Window(), 1000);
+  QTest::keyClick(Help_window().Browser1(), Qt::Key_Escape);
+  EXPECT_FALSE(Help_window().IsLoaded());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 
@@ -149,22 +150,81 @@ TEST_F(StartUp, PagesChainAndKeepTheirChoices) {
   EXPECT_EQ(Set_work_directory().First_check, vbFalse);
 }
 
+// Every way out of a page ends the program, its own button, Esc and a window
+// manager's close box alike: none may leave the splash alone on the screen.
 TEST_F(StartUp, ExitAndRefusalEndAtOnceAndSaveNothing) {
   const std::string before = Settings();
-  struct Case { const char* name; std::function<void()> open, press; };
+  struct Case { const char* name; vb::Form* page; std::function<void()> open, press; };
   const Case cases[] = {
-      {"I don't agree", [] { DVD_copy_right().Show(); }, [] { DVD_copy_right().Command2()->click(); }},
-      {"session Exit", [] { Keep_copy_info().Show(); }, [] { Keep_copy_info().SessionTypeExit(); }},
-      {"region Exit", [] { Set_region_code().Show(); }, [] { Set_region_code().RegionCodeExit(); }},
-      {"work folder Exit", [] { Set_work_directory().Show(); }, [] { Set_work_directory().WorkDirectoryExit(); }},
+      {"I don't agree", &DVD_copy_right(), [] { DVD_copy_right().Show(); },
+       [] { DVD_copy_right().Command2()->click(); }},
+      {"session Exit", &Keep_copy_info(), [] { Keep_copy_info().Show(); }, [] { Keep_copy_info().SessionTypeExit(); }},
+      {"region Exit", &Set_region_code(), [] { Set_region_code().Show(); }, [] { Set_region_code().RegionCodeExit(); }},
+      {"work folder Exit", &Set_work_directory(), [] { Set_work_directory().Show(); },
+       [] { Set_work_directory().WorkDirectoryExit(); }},
   };
   for (const Case& c : cases) {
-    c.open();
-    EXPECT_THROW(c.press(), EndProcessCalled) << c.name;
-    vb::Form::UnloadAllForTests();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"its button", c.press},
+        {"Esc",
+         [&] {
+           c.page->Window()->activateWindow();
+           (void)QTest::qWaitForWindowActive(c.page->Window(), 1000);
+           QTest::keyClick(c.page->Window(), Qt::Key_Escape);
+         }},
+        {"the close box", [&] { c.page->Window()->close(); }},
+    };
+    for (const auto& [way, act] : ways) {
+      SCOPED_TRACE(std::string(c.name) + " by " + way);
+      c.open();
+      EXPECT_THROW(act(), EndProcessCalled);
+      vb::Form::UnloadAllForTests();
+    }
   }
   EXPECT_EQ(Settings(), before);
   EXPECT_FALSE(DVD_KEL_main().IsLoaded());
+
+  // The splash has no way out of its own: it stays until the main window's start.
+  Welcome().Show();
+  Welcome().Window()->close();
+  EXPECT_TRUE(Welcome().Visible());
+}
+
+// Enter presses a page's default button from wherever the focus is when the
+// page opens; the dialog takes Enter for "OK" and Esc for "Cancel".
+TEST_F(StartUp, PagesAndTheDirectoryDialogTakeEnterAndEsc) {
+  auto key = [](vb::Form& f, Qt::Key k) {
+    f.Window()->activateWindow();
+    (void)QTest::qWaitForWindowActive(f.Window(), 1000);
+    QWidget* at = f.Window()->focusWidget();
+    ASSERT_NE(at, nullptr) << f.FormName() << " opens with no control focused";
+    QTest::keyClick(at, k);
+  };
+  Keep_copy_info().Show();
+  EXPECT_EQ(Keep_copy_info().Window()->focusWidget(), Keep_copy_info().Option1());
+  key(Keep_copy_info(), Qt::Key_Return);
+  ASSERT_TRUE(Set_region_code().Visible());
+  EXPECT_FALSE(Keep_copy_info().IsLoaded());
+  QWidget* inRegion = Set_region_code().Window()->focusWidget();
+  EXPECT_TRUE(inRegion == Set_region_code().Combo1() || Set_region_code().Combo1()->isAncestorOf(inRegion));
+  key(Set_region_code(), Qt::Key_Return);
+  EXPECT_EQ(Set_region_code_state().keep_region_code1, "ALL");
+  ASSERT_TRUE(Set_work_directory().Visible());
+  EXPECT_EQ(Set_work_directory().Window()->focusWidget(), Set_work_directory().Command2()) << "Next, the default";
+
+  fs::create_directories(d_ + "/Movies");
+  Set_work_directory().Command4()->click();
+  ASSERT_TRUE(work_directory().Visible());
+  work_directory().Text1()->SetText("D:\\Movies");
+  key(work_directory(), Qt::Key_Escape);
+  EXPECT_FALSE(work_directory().IsLoaded());
+  EXPECT_EQ(Set_work_directory().Label1()->Caption(), "C:\\User\\VIDEO_TS\\") << "Cancel changes nothing";
+  Set_work_directory().Command4()->click();
+  work_directory().Text1()->SetText("D:\\Movies");
+  work_directory().Text1()->setFocus();
+  key(work_directory(), Qt::Key_Return);
+  EXPECT_FALSE(work_directory().IsLoaded());
+  EXPECT_EQ(Set_work_directory().Label1()->Caption(), "D:\\Movies\\VIDEO_TS\\");
 }
 
 // A second start is told so before it reaches the encoder board.
@@ -184,6 +244,20 @@ TEST_F(StartUp, SecondInstanceIsRefusedBeforeTheBoardIsRead) {
   EXPECT_EQ(DVD_copy_right_state().SN_number, "untouched");
   EXPECT_FALSE(Welcome().IsLoaded());
   ::close(fd);
+}
+
+// A file dialog whose kept folder is gone opens on the work folder's drive:
+// the one kept at start-up, then the main window's.
+TEST_F(StartUp, FileDialogsFallBackOnTheWorkFoldersDrive) {
+  vb::FileDialogRequest req;
+  req.initialDir = "C:\\Gone\\";
+  KeepFolder("D:\\Old\\VIDEO_TS\\");
+  EXPECT_TRUE(fs::equivalent(vb::FileDialogFolder(req), d_));
+  KeepFolder("Q:\\Old\\VIDEO_TS\\");
+  DVD_KEL_main().Directory_Encoding_vob_files = "D:\\Jobs\\VIDEO_TS";
+  EXPECT_TRUE(fs::equivalent(vb::FileDialogFolder(req), d_));
+  DVD_KEL_main().Directory_Encoding_vob_files.clear();
+  EXPECT_TRUE(fs::equivalent(vb::FileDialogFolder(req), Home() + "/drive_c"));
 }
 
 TEST_F(StartUp, WorkFolderRules) {

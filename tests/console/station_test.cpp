@@ -1,5 +1,5 @@
 // The real executable, unattended from its first window: the start-up pages,
-// the ready main window, and the end through File > Exit.
+// the ready main window, its help and About, and the end through File > Exit.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -87,12 +87,15 @@ TEST_F(Station, StartsThroughItsPagesAndEndsThroughExit) {
   const int status =
       Run("click:DVD_copy_right.Command1;set:Keep_copy_info.Option2=1;file:;click:Keep_copy_info.Command1;"
           "set:Set_region_code.Combo1=3;click:Set_region_code.Command2;answer:6;click:Set_work_directory.Command2;"
-          "until:DVD_KEL_main.StatusBar2=Encoder has been initialized;click:DVD_KEL_main.Exit_main",
+          "until:DVD_KEL_main.StatusBar2=Encoder has been initialized;click:DVD_KEL_main.Help_topics_main;"
+          "click:Help_window.Command1;click:DVD_KEL_main.About_main;click:About.Command1;click:DVD_KEL_main.Exit_main",
           90, &log);
   ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << log;
   EXPECT_EQ(WEXITSTATUS(status), 0) << log;
   EXPECT_NE(log.find("dialog: open dialog \" Select your dvi file !\" answered Cancel"), std::string::npos) << log;
   EXPECT_NE(log.find("automation: click DVD_KEL_main.Exit_main"), std::string::npos) << log;
+  // Its windows ask the offscreen platform for nothing it cannot do.
+  EXPECT_EQ(log.find("does not support"), std::string::npos) << log;
   // The settings kept for the next start, the encoder program gone with it.
   const std::string kept = ReadAll(StationHome() + "/parameter_keeper");
   EXPECT_EQ(kept.rfind("\"C:\\User\\VIDEO_TS\\\",0\r\n\"\",1\r\n\"3\",2\r\n", 0), 0u) << kept;

@@ -2,9 +2,11 @@
 #include <gtest/gtest-spi.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 
 #include "platform/vb_msgbox.h"
 #include "strell_test.h"
@@ -93,6 +95,52 @@ TEST_F(Dialogs, RealBoxesAnswerWithWindowsCodes) {
     EXPECT_EQ(buttons, c.buttons) << c.style;
   }
   vb::SetDialogScript(&script_);
+}
+
+// A file dialog whose folder is missing opens on the work folder's drive, else
+// on C:, never in the folder the program happened to be started from.
+TEST_F(Dialogs, FileDialogsOpenOnAFolderOfTheStation) {
+  namespace fs = std::filesystem;
+  const std::string d = Tmp() + "/d";
+  fs::create_directories(d + "/Kept");
+  fs::create_symlink(d, Home() + "/dosdevices/d:");
+  std::string work;
+  vb::SetFileDialogWorkFolder([&] { return work; });
+  struct Case { const char* kept; const char* work; std::string opens; };
+  const Case cases[] = {
+      {"D:\\Kept\\", "", d + "/Kept"},
+      {"D:\\Gone\\VIDEO_TS\\", "D:\\Jobs\\VIDEO_TS\\", d},
+      {"D:\\Gone\\VIDEO_TS\\", "Q:\\Jobs\\VIDEO_TS\\", Home() + "/drive_c"},  // Q: is no drive
+      {"", "", Home() + "/drive_c"},
+      {"C:", "", Home() + "/drive_c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kept) + " / " + c.work);
+    work = c.work;
+    vb::FileDialogRequest req;
+    req.initialDir = c.kept;
+    EXPECT_TRUE(fs::equivalent(vb::FileDialogFolder(req), c.opens)) << vb::FileDialogFolder(req);
+  }
+  // The real dialog opens there.
+  vb::SetDialogScript(nullptr);
+  work = "D:\\Jobs\\VIDEO_TS\\";
+  QString opened;
+  QTimer poll;
+  poll.start(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll.stop();
+    opened = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  vb::FileDialogRequest req;
+  req.title = " Select your dvi file !";
+  req.initialDir = "D:\\Gone\\";
+  EXPECT_EQ(vb::GetOpenFileNameA(req), std::nullopt);
+  vb::SetDialogScript(&script_);
+  vb::SetFileDialogWorkFolder(nullptr);
+  EXPECT_TRUE(fs::equivalent(opened.toStdString(), d)) << opened.toStdString();
 }
 
 }  // namespace
