@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/statvfs.h>
 
 #include "platform/vb_app.h"
@@ -77,6 +78,11 @@ std::vector<std::string> StrellTest::BoxTexts() const {
   std::vector<std::string> v;
   for (auto& b : script_.log) v.push_back(b.text);
   return v;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string StartUpSteps(const std::string& hostHome) {

@@ -97,6 +97,9 @@ int RunCommand(const std::string& cmd, std::string* out = nullptr);
 // free space decides whether the small-disk question is answered.
 std::string StartUpSteps(const std::string& hostHome);
 
+// The whole of a file's bytes; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
 // A file that starts as the station's disc images do (the ISO 9660 primary
 // volume descriptor at sector 16), `sectors` of 2048 bytes long (17 at least).
 void WriteTinyDiscImage(const std::string& hostPath, size_t sectors = 17);

@@ -33,13 +33,6 @@ using namespace outside;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The shipped "parameter_keeper" with another work folder on its first line.
 void KeepWorkFolder(const std::string& home, const std::string& winFolder) {
   std::string kept = ReadAll(SourceDir() + "/templates/parameter_keeper");

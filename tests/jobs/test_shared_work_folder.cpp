@@ -19,11 +19,6 @@ namespace {
 using Texts = std::vector<std::string>;
 const std::string kInternal = "Interal error Start-001.";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class SharedWorkFolder : public JobTest {
 protected:
   std::string EraseQuestion() const {
