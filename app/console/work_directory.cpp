@@ -11,6 +11,7 @@
 #include "console/settings_files.h"
 #include "console/startup_dialogs.h"
 #include "formats/halv_project.h"
+#include "ifo/output_lock.h"
 #include "platform/vb_app.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
@@ -131,12 +132,28 @@ bool IsStationRecording(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// Another station sharing the folder is recording into it, or making the
+// title set and image of its recording: that set is not an earlier run's.
+bool RecordingHeldElsewhere(const std::string& folder) {
+  try {
+    return win::FolderExists(folder) && (!win::NameLock::TryHold(win::JoinPath(folder, "DVD_kel.vob")) ||
+                                         OutputFolderHeldElsewhere(folder));
+  } catch (const std::exception&) {
+    return false;  // no lock can be made there: the clearing says what fails
+  }
+}
+
+}  // namespace
+
 void ClearEarlierRecordings(const std::string& folder) {
   // Drop mode on the station's own recording reads that set next: it stays.
   const std::string& dropped = vb::CommandLine();
   if (!dropped.empty() && IsStationRecording(win::FileNamePart(dropped)) &&
       win::SameFile(win::FolderPart(dropped), WithoutTrailingSeparator(folder)))
     return;
+  if (RecordingHeldElsewhere(folder)) return;
   win::DeleteFilesWhere(folder, IsStationRecording);
 }
 
