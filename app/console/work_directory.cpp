@@ -132,10 +132,6 @@ bool IsStationRecording(const std::string& name) {
   return true;
 }
 
-namespace {
-
-// Another station sharing the folder is recording into it, or making the
-// title set and image of its recording: that set is not an earlier run's.
 bool RecordingHeldElsewhere(const std::string& folder) {
   try {
     return win::FolderExists(folder) && (!win::NameLock::TryHold(win::JoinPath(folder, "DVD_kel.vob")) ||
@@ -144,8 +140,6 @@ bool RecordingHeldElsewhere(const std::string& folder) {
     return false;  // no lock can be made there: the clearing says what fails
   }
 }
-
-}  // namespace
 
 void ClearEarlierRecordings(const std::string& folder) {
   // Drop mode on the station's own recording reads that set next: it stays.

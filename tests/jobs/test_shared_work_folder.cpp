@@ -138,6 +138,21 @@ TEST_F(SharedWorkFolder, AJobOnAFolderAnotherStationHoldsIsRefusedBeforeItWrites
   EXPECT_TRUE(fs::exists(work + "/DVD_kel.dvi"));
 }
 
+// Another station recording into the folder (its recording's name held): this
+// station's job does not erase that recording, it is refused as on a held folder.
+TEST_F(SharedWorkFolder, AJobOnAFolderAnotherStationRecordsIntoIsRefused) {
+  const std::string recording = WorkHost() + "/DVD_kel.vob";
+  std::ofstream(recording) << "being recorded";
+  Choose({.write = false});
+  NameHeldElsewhere other(WorkWin() + "DVD_kel.vob");
+  AnswerConfirmation(1);
+  Answer(vb::vbOK);
+  RunWholeJob();
+  EXPECT_EQ(BoxTexts(), Texts{WorkWin() + kOutputFolderBusy});
+  EXPECT_EQ(ReadAll(recording), "being recorded");
+  EXPECT_EQ(StageTexts(), (Texts{"", "", "", ""}));
+}
+
 // While this station records, and until the image of its recording is
 // built, the recording's name is held as an image name is: a second station
 // starting on the same folder leaves that recording be.
