@@ -419,6 +419,12 @@ void work_directoryForm::WorkDirectoryOK() {
     Refuse("The work directory cannot be changed to " + w + " (" + e.what() + ").");
     return;
   }
+  // The VOBs of a folder another station records into are not asked for.
+  if (eraseVobs && RecordingHeldElsewhere(w)) {
+    RemoveMade(made);
+    Refuse(w + kOutputFolderBusy);
+    return;
+  }
   if (eraseVobs && !ConfirmVobErase(w)) {
     RemoveMade(made);
     return;
@@ -473,6 +479,9 @@ bool RetargetWorkDirectory(std::vector<std::string>* made) {
     // A path the encoder cannot take is refused before any VOB goes.
     if (recording.size() > halv::kVobFilePathMax)
       throw vb::RuntimeError(vb::ErrBadFileName, "the path is too long for the encoder");
+    // Its VOBs go next: not while another station records into it.
+    if (RecordingHeldElsewhere(folder))
+      throw vb::RuntimeError(vb::ErrPathFileAccess, "it is being used by another job");
     // The recording must be possible there: a probe file made and taken away.
     {
       win::File probe = win::File::Create(recording);
