@@ -115,10 +115,13 @@ std::string DriveRootRule(const std::string& folder);
 // The station's own recording files: "DVD_kel.vob" and its numbered
 // companions ("DVD_kel2.vob", ...), in any case.
 bool IsStationRecording(const std::string& name);
+// Another station sharing the folder is recording into it, or making the
+// title set and image of its recording: that set is not an earlier run's.
+bool RecordingHeldElsewhere(const std::string& folder);
 // The start-up's clearing of earlier recordings: the station's own recording
 // files of the folder, except the set given on the command line (drop mode
 // reads it next). A folder that cannot be listed or a file that cannot be
-// deleted throws.
+// deleted throws; a set another station holds stays.
 void ClearEarlierRecordings(const std::string& folder);
 // The VOB files of a folder that the station did not record.
 std::vector<std::string> ForeignVobFiles(const std::string& folder);

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "common/encoder_console.h"
 #include "common/job_members.h"
@@ -257,7 +258,8 @@ bool JobDriver::ConfirmNewJob() {
 bool JobDriver::AskToErase() {
   const std::string& folder = work_directory().work_directory;
   // Another station's job on this folder keeps its files.
-  if (OutputFolderHeldElsewhere(Main().Directory_Encoding_vob_files)) {
+  if (OutputFolderHeldElsewhere(Main().Directory_Encoding_vob_files) ||
+      RecordingHeldElsewhere(Main().Directory_Encoding_vob_files)) {
     vb::MsgBox(folder + kOutputFolderBusy, vb::vbExclamation, "Message");
     return false;
   }
@@ -333,6 +335,14 @@ JobDriver::PassEnd JobDriver::RunRecordingStages() {
     ~OutputHold() { ReleaseOutputFolder(); }
   } outputHold;
   auto& m = Main();
+  // The recording's name is held as an image name is, from its recording to
+  // its image, so a station starting on the same folder leaves it be.
+  std::optional<win::NameLock> recordingHold;
+  try {
+    if (win::FolderExists(m.Directory_Encoding_vob_files)) recordingHold = win::NameLock::TryHold(m.Encoding_vob_files);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "strell-dvd: the recording's name is not held: %s\n", e.what());
+  }
   m.Command1()->setEnabled(false);
   m.Command2()->setEnabled(true);
   m.Processing_ID_number = 1;

@@ -11,6 +11,7 @@
 #include "console/settings_files.h"
 #include "console/startup_dialogs.h"
 #include "formats/halv_project.h"
+#include "ifo/output_lock.h"
 #include "platform/vb_app.h"
 #include "platform/vb_error.h"
 #include "platform/vb_msgbox.h"
@@ -131,12 +132,22 @@ bool IsStationRecording(const std::string& name) {
   return true;
 }
 
+bool RecordingHeldElsewhere(const std::string& folder) {
+  try {
+    return win::FolderExists(folder) && (!win::NameLock::TryHold(win::JoinPath(folder, "DVD_kel.vob")) ||
+                                         OutputFolderHeldElsewhere(folder));
+  } catch (const std::exception&) {
+    return false;  // no lock can be made there: the clearing says what fails
+  }
+}
+
 void ClearEarlierRecordings(const std::string& folder) {
   // Drop mode on the station's own recording reads that set next: it stays.
   const std::string& dropped = vb::CommandLine();
   if (!dropped.empty() && IsStationRecording(win::FileNamePart(dropped)) &&
       win::SameFile(win::FolderPart(dropped), WithoutTrailingSeparator(folder)))
     return;
+  if (RecordingHeldElsewhere(folder)) return;
   win::DeleteFilesWhere(folder, IsStationRecording);
 }
 
@@ -408,6 +419,12 @@ void work_directoryForm::WorkDirectoryOK() {
     Refuse("The work directory cannot be changed to " + w + " (" + e.what() + ").");
     return;
   }
+  // The VOBs of a folder another station records into are not asked for.
+  if (eraseVobs && RecordingHeldElsewhere(w)) {
+    RemoveMade(made);
+    Refuse(w + kOutputFolderBusy);
+    return;
+  }
   if (eraseVobs && !ConfirmVobErase(w)) {
     RemoveMade(made);
     return;
@@ -462,6 +479,9 @@ bool RetargetWorkDirectory(std::vector<std::string>* made) {
     // A path the encoder cannot take is refused before any VOB goes.
     if (recording.size() > halv::kVobFilePathMax)
       throw vb::RuntimeError(vb::ErrBadFileName, "the path is too long for the encoder");
+    // Its VOBs go next: not while another station records into it.
+    if (RecordingHeldElsewhere(folder))
+      throw vb::RuntimeError(vb::ErrPathFileAccess, "it is being used by another job");
     // The recording must be possible there: a probe file made and taken away.
     {
       win::File probe = win::File::Create(recording);

@@ -433,6 +433,48 @@ TEST_F(StartUp, RetargetFromTheMainWindowCommitsOnlyWhenEveryStepSucceeds) {
   EXPECT_FALSE(fs::exists(d_ + "/Own/VIDEO_TS/DVD_kel2.vob"));
 }
 
+// A folder another station records into (its recording's name held) keeps its
+// VOBs: the change is refused from the main window and from the start-up page.
+TEST_F(StartUp, AFolderAnotherStationRecordsIntoKeepsItsVobs) {
+  const std::string shared = d_ + "/Shared/VIDEO_TS";
+  fs::create_directories(shared);
+  WriteAll(shared + "/DVD_kel.vob", "being recorded");
+  fs::create_directories(d_ + "/Old/VIDEO_TS");
+  fs::copy_file(Home() + "/drive_c/Quorm/KQ-200/HvVencCtrl.halv", Home() + "/Encoder.halv",
+                fs::copy_options::overwrite_existing);
+  NameHeldElsewhere other("D:\\Shared\\VIDEO_TS\\DVD_kel.vob");
+  work_directory().work_directory = "D:\\Old\\VIDEO_TS\\";
+  auto& m = DVD_KEL_main();
+  m.Show();
+  const std::string busy = "D:\\Shared\\VIDEO_TS\\ is being used by another job, please try again later!";
+  m.File_open()->trigger();
+  work_directory().Text1()->SetText("D:\\Shared\\VIDEO_TS");
+  Answer(vb::vbOK);
+  work_directory().Command1()->click();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The work directory cannot be changed to D:\\Shared\\VIDEO_TS\\ "
+                                                 "(it is being used by another job). The work directory stays "
+                                                 "D:\\Old\\VIDEO_TS\\."});
+  EXPECT_EQ(m.Directory_Encoding_vob_files, "D:\\Old\\VIDEO_TS\\");
+  EXPECT_EQ(work_directory().work_directory, "D:\\Old\\VIDEO_TS\\");
+  EXPECT_EQ(ReadAll(shared + "/DVD_kel.vob"), "being recorded");
+  if (work_directory().IsLoaded()) work_directory().Command2()->click();
+  vb::Form::UnloadAllForTests();
+
+  // With the operator's own VOBs there too, the page refuses before its question.
+  WriteAll(shared + "/B.vob", "the operator's");
+
+  KeepFolder("D:\\Kept\\VIDEO_TS\\");
+  Set_work_directory().Show();
+  Set_work_directory().Command4()->click();
+  work_directory().Text1()->SetText("D:\\Shared\\VIDEO_TS");
+  Answer(vb::vbOK);
+  work_directory().Command1()->click();
+  EXPECT_EQ(BoxTexts().back(), busy);
+  EXPECT_EQ(Set_work_directory().Label1()->Caption(), "D:\\Kept\\VIDEO_TS\\");
+  EXPECT_EQ(ReadAll(shared + "/DVD_kel.vob"), "being recorded");
+  EXPECT_EQ(ReadAll(shared + "/B.vob"), "the operator's");
+}
+
 // A folder refused takes away the folders its attempt made; a name that is no
 // folder to open is refused in words, and the old folder stays.
 TEST_F(StartUp, RefusedWorkFolderLeavesNothingBehind) {

@@ -11,6 +11,7 @@
 #include "console/DVD_KEL_main.h"
 #include "console/encoder_start.h"
 #include "encoding_fixture.h"
+#include "ifo/output_lock.h"
 #include "outside_tools.h"
 #include "platform/dde_link.h"
 #include "platform/vb_app.h"
@@ -165,6 +166,17 @@ TEST_F(EncoderProgram, StartClearsOnlyTheStationsRecordingsOfAVideoTsFolder) {
   EXPECT_TRUE(fs::exists(WorkHost() + "/DVD_kel.vob"));
   EXPECT_TRUE(fs::exists(WorkHost() + "/DVD_kel2.vob"));
   ForgetEncoderProgramForTests();
+
+  // A second station sharing the folder while the first records into it (the
+  // recording's name held) or makes its title set and image (the folder held).
+  for (const std::string& held : {WorkWin() + "DVD_kel.vob", OutputFolderLockName(WorkWin())}) {
+    SCOPED_TRACE(held);
+    NameHeldElsewhere first(held);
+    StartEncoder();
+    EXPECT_TRUE(fs::exists(WorkHost() + "/DVD_kel.vob"));
+    EXPECT_TRUE(fs::exists(WorkHost() + "/DVD_kel2.vob"));
+    ForgetEncoderProgramForTests();
+  }
 
   // Any other folder keeps its VOBs.
   const std::string other = Tmp() + "/movies";

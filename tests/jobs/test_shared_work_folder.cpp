@@ -5,6 +5,10 @@
 #include <fstream>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "common/job_members.h"
 #include "common/shared_state.h"
 #include "console/DVD_KEL_main.h"
@@ -127,6 +131,47 @@ TEST_F(SharedWorkFolder, AJobOnAFolderAnotherStationHoldsIsRefusedBeforeItWrites
   EXPECT_EQ(BoxTexts(), Texts{EraseQuestion()});
   EXPECT_EQ(StageTexts()[2], "Finished");
   EXPECT_TRUE(fs::exists(work + "/DVD_kel.dvi"));
+}
+
+// Another station recording into the folder (its recording's name held): this
+// station's job does not erase that recording, it is refused as on a held folder.
+TEST_F(SharedWorkFolder, AJobOnAFolderAnotherStationRecordsIntoIsRefused) {
+  const std::string recording = WorkHost() + "/DVD_kel.vob";
+  std::ofstream(recording) << "being recorded";
+  Choose({.write = false});
+  NameHeldElsewhere other(WorkWin() + "DVD_kel.vob");
+  AnswerConfirmation(1);
+  Answer(vb::vbOK);
+  RunWholeJob();
+  EXPECT_EQ(BoxTexts(), Texts{WorkWin() + kOutputFolderBusy});
+  EXPECT_EQ(ReadAll(recording), "being recorded");
+  EXPECT_EQ(StageTexts(), (Texts{"", "", "", ""}));
+}
+
+// While this station records, and until the image of its recording is
+// built, the recording's name is held as an image name is: a second station
+// starting on the same folder leaves that recording be.
+TEST_F(SharedWorkFolder, TheRecordingIsHeldFromItsRecordingToItsImage) {
+  const std::string lockFile = WorkHost() + "/.DVD_kel.vob.lock";
+  auto heldHere = [&] {
+    const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+  };
+  Choose({.write = false});
+  bool recording = false, imaging = false;
+  At([] { return DVD_KEL_main().Processing_ID_number == 1 && DVD_KEL_main().Encoding_time != "0"; },
+     [&] { recording = heldHere(); });
+  At([] { return DVD_KEL_main().Processing_ID_number == 3; }, [&] { imaging = heldHere(); });
+  AnswerConfirmation(1);
+  RunWholeJob();
+  EXPECT_TRUE(recording);
+  EXPECT_TRUE(imaging);
+  EXPECT_EQ(BoxTexts(), Texts{});
+  EXPECT_EQ(StageTexts()[2], "Finished");
+  EXPECT_FALSE(fs::exists(lockFile)) << "let go with the job";
 }
 
 }  // namespace
