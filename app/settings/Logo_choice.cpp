@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "common/job_activity.h"
 #include "common/shared_state.h"
 #include "settings/Advanced_table.h"
 #include "settings/dialog_rows.h"
@@ -41,6 +42,23 @@ void Logo_choiceForm::Build(QWidget* w) {
   QObject::connect(Command2_, &QPushButton::clicked, w, [this] { Cancel_Click(); });
   QObject::connect(Command3_, &QPushButton::clicked, w, [this] { AddLogo_Click(); });
   QObject::connect(Command4_, &QPushButton::clicked, w, [this] { DeleteLogo_Click(); });
+
+  // Open beside Properties when a job starts: the job reads the chosen slot
+  // and its files, so the dialog locks at once.
+  lockWatch_ = new vb::Timer(100, false, w);
+  lockWatch_->OnTick = [this] { FollowJob(); };
+}
+
+void Logo_choiceForm::ApplyJobLock(bool locked) {
+  locked_ = locked;
+  for (int n = 1; n <= 10; ++n) Option_[n]->setEnabled(!locked && LogoSlotPresent(n));
+  Command3_->setEnabled(!locked);
+  Command4_->setEnabled(!locked);
+}
+
+void Logo_choiceForm::FollowJob() {
+  const bool locked = JobUnderWay();
+  if (locked != locked_) ApplyJobLock(locked);
 }
 
 namespace {
@@ -82,6 +100,8 @@ void Logo_choiceForm::OnLoad() {
     if (int first = LowestEnabledOption()) Option_[first]->SetValue(true);
   }
   for (int n = 1; n <= 10; ++n) Option_[n]->SetCaption(LogoSlotCaption[n]);
+  ApplyJobLock(JobUnderWay());
+  lockWatch_->SetEnabled(true);
 }
 
 void Logo_choiceForm::OnUnload() {
@@ -94,6 +114,10 @@ void Logo_choiceForm::OK_Click() {
 }
 
 void Logo_choiceForm::AddLogo_Click() {
+  if (JobUnderWay()) {
+    ApplyJobLock(true);
+    return;
+  }
   bool full = true;
   for (int n = 1; n <= 10; ++n) full = full && Option_[n]->isEnabled();
   if (full) {
@@ -105,6 +129,10 @@ void Logo_choiceForm::AddLogo_Click() {
 }
 
 void Logo_choiceForm::DeleteLogo_Click() {
+  if (JobUnderWay()) {
+    ApplyJobLock(true);
+    return;
+  }
   DeleteLogoSample();
   Label1_->SetCaption("");
   if (LowestEnabledOption() == 0) {

@@ -5,6 +5,7 @@
 
 #include "common/settings_state.h"
 #include "platform/vb_controls.h"
+#include "platform/vb_events.h"
 #include "platform/vb_forms.h"
 
 class Logo_choiceForm : public vb::Form, public Logo_choiceState, public LogoSlotCaptions {
@@ -32,9 +33,16 @@ protected:
   void OnUnload() override;
 
 private:
+  // Locks the slot choice, add and delete while a job runs; `locked_`
+  // remembers the state applied.
+  void ApplyJobLock(bool locked);
+  void FollowJob();
+
   vb::OptionButton* Option_[11] = {};
   vb::CommandButton *Command1_{}, *Command2_{}, *Command3_{}, *Command4_{};
   vb::Label* Label1_{};
+  vb::Timer* lockWatch_{};
+  bool locked_ = false;
 };
 inline Logo_choiceForm& Logo_choice() { return vb::Instance<Logo_choiceForm>(); }
 

@@ -229,3 +229,47 @@ TEST_F(LogoSlots, SlotWithoutItsMenuTableCountsAsEmpty) {
 }
 
 }  // namespace
+
+// Opened from Properties while idle and left open when a job starts: the job
+// reads the chosen slot, its files and "Add Logo", so nothing of them changes
+// until the station is idle again.
+TEST_F(LogoSlots, AJobKeepsItsSlotWhileTheDialogStaysOpen) {
+  Present({1, 2});
+  DVD_KEL_mainForm& m = DVD_KEL_main();
+  m.Command1()->SetCaption("New job");
+  m.Command1()->setEnabled(true);
+  m.Freeze_exit = vbFalse;
+  Advanced_table().temp_check5_Enable = true;
+  Advanced_table().Show();
+  Advanced_table().Check5()->click();
+  Advanced_table().Command3()->click();
+  ASSERT_TRUE(Logo_choice().Visible());
+  Logo_choice().Option(2)->click();
+  ASSERT_EQ(Logo_choice().Logo_sample_flag, 2);
+  ASSERT_EQ(m.DVD_Menu_activity, vbTrue);
+
+  // The job holds the station from its confirmation on.
+  m.Freeze_exit = vbTrue;
+  m.Command1()->setEnabled(false);
+  vb::WaitWithEvents(20000);
+  EXPECT_EQ(Enabled(), std::vector<int>{});
+  EXPECT_FALSE(Logo_choice().Command3()->isEnabled());
+  EXPECT_FALSE(Logo_choice().Command4()->isEnabled());
+  // Even a direct press asks nothing and touches no slot.
+  Answer(vb::vbYes);
+  Logo_choice().DeleteLogo_Click();
+  Logo_choice().AddLogo_Click();
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(script_.fileLog.empty());
+  EXPECT_TRUE(SlotHas(2, "VTSM_VOBU.IFO"));
+  EXPECT_EQ(Logo_choice().Logo_sample_flag, 2);
+  EXPECT_EQ(m.DVD_Menu_activity, vbTrue);
+
+  m.Freeze_exit = vbFalse;
+  m.Command1()->setEnabled(true);
+  vb::WaitWithEvents(20000);
+  EXPECT_EQ(Enabled(), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(Logo_choice().Command3()->isEnabled());
+  EXPECT_TRUE(Logo_choice().Command4()->isEnabled());
+  EXPECT_EQ(Selected(), 2);
+}
