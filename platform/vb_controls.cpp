@@ -19,6 +19,9 @@ QColor Rgb(int r, int g, int b) { return QColor(r & 255, g & 255, b & 255); }
 
 Label::Label(const char* name, const std::string& caption, QWidget* parent) : QLabel(Q(caption), parent) {
   Name(this, name);
+  // Captions carry file and folder names: one with a tag in it is shown as
+  // written, never as formatted text.
+  setTextFormat(Qt::PlainText);
 }
 
 namespace {

@@ -52,6 +52,9 @@ std::string Describe(const std::string& text, int style, const std::string& titl
 int RealMsgBox(const std::string& text, int style, const std::string& title, const std::string& help = {}) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(Q(title));
+  // No box of the station means markup: a file or folder name with a tag in
+  // it is shown as it is written.
+  box.setTextFormat(Qt::PlainText);
   box.setText(Q(text));
   switch (style & 0x70) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;

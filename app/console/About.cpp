@@ -1,11 +1,14 @@
 #include "console/About.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+
+#include "platform/vb_app.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ QIcon StationIcon() {
   return QIcon(pm);
 }
 
-QPixmap AboutPicture(int width, int height) {
+QPixmap AboutPicture(int width, int height, bool textsAtTop) {
   QPixmap pm(width, height);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
@@ -56,13 +59,24 @@ QPixmap AboutPicture(int width, int height) {
   double r = height * 0.32;
   DrawDisc(p, QPointF(r + 24, height * 0.42), r);
   p.setPen(Qt::white);
-  QFont f = QGuiApplication::font();
-  f.setBold(true);
-  f.setPointSizeF(20);
+  // The dialog font has neither a bold face nor this size: the general one.
+  QFont f = vb::BoldFont(20);
   p.setFont(f);
-  QRect text(static_cast<int>(2 * r + 48), 24, width - static_cast<int>(2 * r + 60), height / 2);
+  const int left = static_cast<int>(2 * r + 48), textWidth = width - static_cast<int>(2 * r + 60);
+  if (textsAtTop) {
+    // One line each, close under the top edge, where no page reaches.
+    QRect title(left, 10, textWidth, QFontMetrics(f).height());
+    p.drawText(title, Qt::AlignLeft | Qt::AlignTop, "Strell-DVD 1.04");
+    f = QGuiApplication::font();
+    f.setPointSizeF(9.75);
+    p.setFont(f);
+    p.drawText(QRect(left, title.bottom() + 2, textWidth, QFontMetrics(f).height()), Qt::AlignLeft | Qt::AlignTop,
+               "DVD-Video production station");
+    return pm;
+  }
+  QRect text(left, 24, textWidth, height / 2);
   p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, "Strell-DVD\n1.04");
-  f.setBold(false);
+  f = QGuiApplication::font();
   f.setPointSizeF(9.75);
   p.setFont(f);
   p.drawText(QRect(text.left(), height / 2 + 10, text.width(), 40), Qt::AlignLeft | Qt::AlignTop,

@@ -22,4 +22,6 @@ inline AboutForm& About() { return vb::Instance<AboutForm>(); }
 
 // The program's icon and the About picture, drawn rather than shipped.
 QIcon StationIcon();
-QPixmap AboutPicture(int width, int height);
+// The splash takes its texts at the top, above the start-up pages that stand
+// in front of it, so that no page edge cuts through them.
+QPixmap AboutPicture(int width, int height, bool textsAtTop = false);

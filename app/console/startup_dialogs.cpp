@@ -125,7 +125,7 @@ void WelcomeForm::Build(QWidget* w) {
   auto* picture = new QLabel(w);
   picture->setObjectName("Image1");
   picture->setGeometry(0, 0, kSplashWidth, kSplashHeight);
-  picture->setPixmap(AboutPicture(kSplashWidth, kSplashHeight));
+  picture->setPixmap(AboutPicture(kSplashWidth, kSplashHeight, true));
   Centre(w, kSplashWidth, kSplashHeight);
 }
 

@@ -69,6 +69,15 @@ std::string ImageSizeText(const std::string& winPath) {
 
 namespace {
 
+// The image's folder goes into "parameter_keeper", whose lines cannot carry a
+// double quote or a line break: such a folder would make the close save nothing.
+bool FolderFitsSettings(const std::string& folder) {
+  if (keeper::ValueAllowed(folder)) return true;
+  vb::MsgBox("The folder name of this image holds a double quote or a line break, please rename the folder!",
+             vb::vbExclamation, "Message");
+  return false;
+}
+
 // The Open dialog for an image: the chosen path up to its NUL, or nothing when
 // cancelled.
 std::optional<std::string> ChooseImage() {
@@ -126,12 +135,17 @@ void SelectImageToCopy() {
     return;
   }
   const std::string& path = *chosen;
+  std::optional<std::string> stored = win::FindStoredName(path);
+  std::string name = stored && win::FileExists(*stored) ? FileName(*stored) : std::string();
+  std::string folder = path.substr(0, path.size() - std::min(path.size(), name.size()));
+  if (!FolderFitsSettings(folder)) {
+    session.DVD_copy_flag = vbFalse;
+    return;
+  }
   Production_console().ShowSessionImage(path);
   session.DVD_copy_file_name = path;
   session.DVD_copy_flag = vbTrue;
-  std::optional<std::string> stored = win::FindStoredName(path);
-  std::string name = stored && win::FileExists(*stored) ? FileName(*stored) : std::string();
-  copies.Copy_temp_text_name = path.substr(0, path.size() - std::min(path.size(), name.size()));
+  copies.Copy_temp_text_name = folder;
   copies.Copy_file_open_flag = vbTrue;
   copies.Copy_temp_file_name = name;
 }
@@ -230,6 +244,7 @@ void UDF_COPYForm::OK_Click() {
     vb::MsgBox("Please choose an existing DVD image file and 1 to 1000 disc copies!", vb::vbExclamation, "Message");
     return;
   }
+  if (!FolderFitsSettings(Label4()->Caption())) return;
   props.DVD_write_flag_M = vbFalse;
   props.temp_check1 = 0;
   props.temp_check2 = 0;

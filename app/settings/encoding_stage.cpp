@@ -114,6 +114,9 @@ void StopEncoderAfterError() {
 void StopAnimations() {
   DVD_KEL_main_state().processing_stop = vbTrue;
   Encoder_console().SetEncoderTimerEnabled(false);
+  // Left running, the bar's next tick would fill the bar after the job has
+  // ended and left it idle.
+  Encoder_console().SetEncoderBarEnabled(false);
 }
 
 std::string TwoDigits(double v) {

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,30 @@ TEST_F(StartUp, PagesAndTheDirectoryDialogTakeEnterAndEsc) {
   key(work_directory(), Qt::Key_Return);
   EXPECT_FALSE(work_directory().IsLoaded());
   EXPECT_EQ(Set_work_directory().Label1()->Caption(), "D:\\Movies\\VIDEO_TS\\");
+}
+
+// The splash stays behind every start-up page and the encoder notice: no
+// page's top or bottom edge may cut through its white texts.
+TEST_F(StartUp, NoPageEdgeCutsTheSplashTexts) {
+  Welcome().Show();
+  const QRect splash = Welcome().Window()->geometry();
+  const QImage picture = Welcome().Window()->grab().toImage();
+  vb::Form* pages[] = {&DVD_copy_right(), &Keep_copy_info(), &Set_region_code(), &Set_work_directory(),
+                       &first_init_show()};
+  for (vb::Form* page : pages) {
+    page->Show();
+    const QRect at = page->Window()->geometry().translated(-splash.topLeft());
+    int white = 0;
+    for (int edge : {at.top(), at.bottom()})
+      for (int y = edge - 2; y <= edge + 1; ++y)
+        for (int x = std::max(at.left(), 0); y >= 0 && y < picture.height() && x <= at.right() && x < picture.width();
+             ++x) {
+          QColor c = picture.pixelColor(x, y);
+          if (c.red() >= 245 && c.green() >= 245 && c.blue() >= 245) ++white;
+        }
+    EXPECT_EQ(white, 0) << page->FormName() << " at " << at.top() << ".." << at.bottom();
+    page->Unload();
+  }
 }
 
 // A second start is told so before it reaches the encoder board.

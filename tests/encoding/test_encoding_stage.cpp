@@ -243,6 +243,8 @@ TEST_F(EncodingStage, EncoderFaultsEndTheStageAsErrors) {
       EXPECT_EQ(WorkStatus(), " ") << "nothing says the encoder connects or stands by";
     }
     EXPECT_FALSE(m.Encoder_timer()->Enabled());
+    // Left running, the bar's animation fills the bar after the job has ended.
+    EXPECT_FALSE(m.Encoder_Bar()->Enabled());
     if (c.fileEnded) {
       EXPECT_EQ(m.Label1()->Caption(), "End_Enc_B");
     }

@@ -215,6 +215,49 @@ TEST_F(CopyDialog, TheSessionWritesTheImageShown) {
   EXPECT_EQ(script_.log.back().style, 48);
 }
 
+// A folder that "parameter_keeper" cannot carry would make the close save
+// nothing: the session-type page's choice and the dialog's OK refuse it.
+TEST_F(CopyDialog, AnImageInAFolderTheSettingsCannotHoldIsRefused) {
+  auto& copies = UDF_COPY_state();
+  auto& session = Keep_copy_info_state();
+  const std::string bad = Tmp() + "/say \"old\"/earlier.dvi";
+  fs::create_directories(fs::path(bad).parent_path());
+  WriteTinyDiscImage(bad);
+  const std::string refused =
+      "The folder name of this image holds a double quote or a line break, please rename the folder!";
+  copies.Copy_temp_text_name = "kept";
+
+  AnswerFile(Win(bad));
+  Answer(1);
+  SelectImageToCopy();
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_EQ(BoxTexts().back(), refused);
+  EXPECT_EQ(session.DVD_copy_flag, vbFalse);
+  EXPECT_EQ(session.DVD_copy_file_name, "");
+  EXPECT_EQ(copies.Copy_temp_text_name, "kept");
+  EXPECT_EQ(Console().lastImage, "");
+
+  DVD_KEL_main().Load();
+  UDF_COPYForm& dlg = UDF_COPY();
+  dlg.Load();
+  AnswerFile(Win(bad));
+  dlg.Browse_Click();
+  Answer(1);
+  dlg.OK_Click();
+  EXPECT_EQ(BoxTexts().back(), refused);
+  EXPECT_TRUE(dlg.IsLoaded());
+  EXPECT_EQ(session.DVD_copy_flag, vbFalse);
+  EXPECT_EQ(copies.Copy_temp_text_name, "kept");
+  EXPECT_EQ(DVD_KEL_main().Command1()->Caption(), "New job");
+
+  // The same image in a plain folder is taken.
+  AnswerFile(Win(image_));
+  dlg.Browse_Click();
+  dlg.OK_Click();
+  EXPECT_EQ(session.DVD_copy_flag, vbTrue);
+  EXPECT_EQ(copies.Copy_temp_text_name, Win(Tmp() + "/old"));
+}
+
 TEST_F(CopyDialog, SizeTextAndCopyCount) {
   fs::resize_file(image_, 4500000000);
   EXPECT_EQ(ImageSizeText(Win(image_)), " 4500 MB");

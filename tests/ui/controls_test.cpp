@@ -1,5 +1,6 @@
 // Controls: code that changes a value runs the click handler as the
 // operator's action would; text is single-byte.
+#include <QLabel>
 #include <QWidget>
 
 #include "platform/vb_controls.h"
@@ -84,6 +85,24 @@ TEST_F(Controls, Latin1TextAndStatusBars) {
   EXPECT_EQ(bar.Value(), 500);
   bar.SetValue(-3);
   EXPECT_EQ(bar.Value(), 0);
+}
+
+// Captions and status lines carry file and folder names: one that looks like
+// markup is shown as written.
+TEST_F(Controls, NamesThatLookLikeMarkupAreShownAsWritten) {
+  const std::string name = "D:\\<b>Movies</b>\\<img src=x>\\VIDEO_TS\\";
+  QWidget w;
+  vb::Label l("Label1", name, &w);
+  EXPECT_EQ(l.textFormat(), Qt::PlainText);
+  EXPECT_EQ(l.Caption(), name);
+  vb::StatusBar line("StatusBar2", 0, &w);
+  line.SetSimpleText(name);
+  auto* shown = line.findChild<QLabel*>("StatusBar2_simple");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+  EXPECT_EQ(line.SimpleText(), name);
+  vb::StatusBar panels("StatusBar1", 2, &w);
+  for (QLabel* panel : panels.findChildren<QLabel*>()) EXPECT_EQ(panel->textFormat(), Qt::PlainText);
 }
 
 }  // namespace

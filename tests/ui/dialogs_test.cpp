@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -95,6 +96,31 @@ TEST_F(Dialogs, RealBoxesAnswerWithWindowsCodes) {
     EXPECT_EQ(buttons, c.buttons) << c.style;
   }
   vb::SetDialogScript(&script_);
+}
+
+// A name with markup in it, as a file or folder may be called, is shown as
+// written, never as formatted text.
+TEST_F(Dialogs, RealBoxesShowTheirTextAsWritten) {
+  vb::SetDialogScript(nullptr);
+  const QString text = "The DVD image file D:\\<b>Film</b>\\<img src=x>.dvi can not be opened!";
+  QString shown;
+  Qt::TextFormat format = Qt::AutoText;
+  QTimer poll;
+  poll.start(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+      shown = label->text();
+      format = label->textFormat();
+    }
+    box->defaultButton()->click();
+  });
+  vb::MsgBox(text.toStdString(), vb::vbExclamation);
+  vb::SetDialogScript(&script_);
+  EXPECT_EQ(shown, text);
+  EXPECT_EQ(format, Qt::PlainText);
 }
 
 // A file dialog whose folder is missing opens on the work folder's drive, else
