@@ -258,8 +258,7 @@ bool JobDriver::ConfirmNewJob() {
 bool JobDriver::AskToErase() {
   const std::string& folder = work_directory().work_directory;
   // Another station's job on this folder keeps its files.
-  if (OutputFolderHeldElsewhere(Main().Directory_Encoding_vob_files) ||
-      RecordingHeldElsewhere(Main().Directory_Encoding_vob_files)) {
+  if (RecordingHeldElsewhere(Main().Directory_Encoding_vob_files)) {
     vb::MsgBox(folder + kOutputFolderBusy, vb::vbExclamation, "Message");
     return false;
   }

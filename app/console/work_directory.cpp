@@ -11,6 +11,7 @@
 #include "console/settings_files.h"
 #include "console/startup_dialogs.h"
 #include "formats/halv_project.h"
+#include "formats/keeper_line.h"
 #include "ifo/output_lock.h"
 #include "platform/vb_app.h"
 #include "platform/vb_error.h"
@@ -83,7 +84,7 @@ bool IsDrivePath(const std::string& path) {
 
 bool IsDriveRoot(const std::string& path) { return path.size() == 3 && IsDrivePath(path); }
 
-bool HoldsUnsafeCharacter(const std::string& path) { return path.find_first_of("\"\r\n") != std::string::npos; }
+bool HoldsUnsafeCharacter(const std::string& path) { return !keeper::ValueAllowed(path); }
 
 std::string WorkFolderRefusal(const std::string& path) {
   if (HoldsUnsafeCharacter(path))
