@@ -35,7 +35,10 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 within 10 wmctrl -m || { echo "skip: the window manager did not start"; exit 77; }
 
-window() { wmctrl -l | grep -F -- "$1"; }
+# A window that goes while wmctrl lists them makes it fail (BadWindow): only a
+# whole listing counts, and the checks poll.
+window() { wmctrl -l >"$work/list" 2>/dev/null && grep -qF -- "$1" "$work/list"; }
+no_window() { wmctrl -l >"$work/list" 2>/dev/null && ! grep -qF -- "$1" "$work/list"; }
 # Starts the station on a fresh program folder with the given unattended steps.
 start() {
   rm -rf "$work/home" && mkdir "$work/home"
@@ -64,8 +67,8 @@ within 60 window "Strell-DVD Help" || fail "the help window did not open"
 wmctrl -a "Strell-DVD Help"
 within 5 sh -c 'xdotool getwindowfocus getwindowname | grep -q "Strell-DVD Help"' || fail "the help window got no focus"
 xdotool key Escape
-within 10 sh -c "! wmctrl -l | grep -qF 'Strell-DVD Help'" || fail "Esc did not close the help window"
-window "Strell-DVD 1.04" >/dev/null || fail "the main window went with it"
+within 10 no_window "Strell-DVD Help" || fail "Esc did not close the help window"
+within 5 window "Strell-DVD 1.04" || fail "the main window went with it"
 echo "ok: Esc closes the help window"
 kill -TERM "$station_pid"
 within 30 ended || fail "the station did not end on SIGTERM"
